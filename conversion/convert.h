@@ -1,0 +1,35 @@
+// The conversion core's entry: read one waveform file and append its CSV
+// table to an output file. Plain functions, results by return value; the only
+// process-wide state is ConversionProgress.
+#pragma once
+
+#include <atomic>
+
+#include "conversion/conversion_result.h"
+#include "conversion/local_clock.h"
+#include "conversion/table_output.h"
+
+// Percentage of the running conversion, 0 to 100. Stored by the conversion
+// thread, loaded by whoever shows progress; relaxed loads and stores suffice.
+extern std::atomic<int> ConversionProgress;
+
+// Reads inputPath and appends its table to outputPath (created if missing).
+// True when the whole table was written. On false, the output file is left
+// exactly as it was before the call.
+bool ConvertWaveFile(const char* inputPath, const char* outputPath);
+
+namespace korvane {
+
+// Seams for callers that need more than the clock of this machine or a real
+// output file (tests, fault injection). Null members mean "the real one".
+struct ConversionOptions {
+  LocalClock clock = nullptr;
+  OpenTableOutputFunction openOutput = nullptr;
+};
+
+// The same conversion as ConvertWaveFile, telling why it failed.
+ConversionResult ConvertWaveFileDetailed(const char* inputPath,
+                                         const char* outputPath,
+                                         const ConversionOptions& options = {});
+
+}  // namespace korvane
