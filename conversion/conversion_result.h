@@ -9,6 +9,7 @@ namespace korvane {
 enum class ConversionStatus {
   kOk,
   kInputOpenFailed,     // missing, a folder, no permission; systemError set
+  kInputReadFailed,     // a read error (not the end of the file); systemError set
   kInputTooShort,       // fewer bytes than the 200-byte header
   kNoSamples,           // a header and nothing after it
   kBufferUnavailable,   // the 256 MiB sample buffer could not be had

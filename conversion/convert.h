@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "conversion/conversion_result.h"
 #include "conversion/local_clock.h"
@@ -22,9 +23,13 @@ namespace korvane {
 
 // Seams for callers that need more than the clock of this machine or a real
 // output file (tests, fault injection). Null members mean "the real one".
+using AllocateSampleBufferFunction = unsigned char* (*)(std::size_t bytes);
+
 struct ConversionOptions {
   LocalClock clock = nullptr;
   OpenTableOutputFunction openOutput = nullptr;
+  // Must return memory that ReleaseSampleBuffer can free, or null.
+  AllocateSampleBufferFunction allocateBuffer = nullptr;
 };
 
 // The same conversion as ConvertWaveFile, telling why it failed.

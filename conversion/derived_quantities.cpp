@@ -1,0 +1,50 @@
+#include "conversion/derived_quantities.h"
+
+namespace korvane {
+
+const char* SourceName(std::int32_t sourceCode) {
+  switch (sourceCode) {
+    case 1: return "CH1";
+    case 2: return "CH2";
+    case 3: return "CH3";
+    case 4: return "CH4";
+    case 33: return "REF1";
+    case 34: return "REF2";
+    case 35: return "REF3";
+    case 36: return "REF4";
+    case 65: return "MATH";
+    default: return "";
+  }
+}
+
+DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header) {
+  DerivedQuantities q;
+  // 32-bit arithmetic that wraps on overflow, then read as signed.
+  const std::uint32_t spanBits = static_cast<std::uint32_t>(header.spanLast()) -
+                                 static_cast<std::uint32_t>(header.spanFirst()) + 1u;
+  q.span = static_cast<std::int32_t>(spanBits);
+  q.recordLengthF = static_cast<float>(header.recordLength());
+
+  double timeStep = static_cast<double>(q.span) * header.horizontalScale();
+  timeStep = timeStep / 50.0;
+  q.timeStep = timeStep / static_cast<double>(q.recordLengthF);
+
+  q.probeAtten = header.probeAtten();
+  const double scaled = static_cast<double>(q.probeAtten) * header.verticalScale();
+  q.ampStep = scaled / 50.0;
+  q.verticalScaleOut = scaled;
+
+  q.sampleInterval = static_cast<float>(1.0 / header.sampleRate());
+  q.triggerSeconds = static_cast<float>(static_cast<double>(header.triggerTime()) * 1e-13);
+  q.verticalOffsetF = static_cast<float>(header.verticalOffset());
+  q.horizontalScale = header.horizontalScale();
+  q.sourceName = SourceName(header.sourceCode());
+  if (header.quantityKind() == 2) {
+    q.columnTitle = "Cur.";
+    q.unit = "A";
+  }
+  q.sampleWidth = SampleWidth(header);
+  return q;
+}
+
+}  // namespace korvane

@@ -1,0 +1,52 @@
+// The text of a table: the title row, the twelve labelled rows that carry the
+// acquisition settings, and the plain sample rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "conversion/derived_quantities.h"
+#include "conversion/local_clock.h"
+
+namespace korvane {
+
+class TableRowFormatter {
+ public:
+  // No row is longer than this (a labelled row: label, a value text of at
+  // most 39 characters, two "%e" numbers and the separators).
+  static constexpr std::size_t kMaxRowLength = 128;
+  static constexpr int kLabelledRows = 12;
+
+  // samples must hold rowCount samples of quantities.sampleWidth bytes.
+  TableRowFormatter(const DerivedQuantities& quantities,
+                    const unsigned char* samples, std::int64_t rowCount,
+                    const LocalDateTime& now);
+
+  std::int64_t rowCount() const { return rowCount_; }
+
+  // "ProID,Info,,time,Vol.,\n"
+  char* AppendTitleRow(char* out) const;
+  // Rows first..last-1 (sample indices); out needs
+  // (last - first) * kMaxRowLength bytes of room.
+  char* AppendRows(std::int64_t first, std::int64_t last, char* out) const;
+
+ private:
+  char* AppendLabelAndValue(int row, char* out) const;
+  char* AppendAmplitude(std::int64_t index, char* out) const;
+
+  DerivedQuantities quantities_;
+  const unsigned char* samples_;
+  std::int64_t rowCount_;
+  LocalDateTime now_;
+  // "%e" texts of all 65536 16-bit amplitudes, built when the table is long
+  // enough to repay it: kCachedTextStride bytes each, the length first.
+  static constexpr std::size_t kCachedTextStride = 16;
+  std::vector<char> amplitudeTexts_;
+};
+
+// "%04d"/"%02d"-style integer: at least width characters, zero padded after
+// the sign.
+char* AppendPaddedInt(int value, int width, char* out);
+
+}  // namespace korvane

@@ -1,0 +1,13 @@
+#include <io.h>
+
+#include <cstdio>
+
+#include "conversion/platform_file.h"
+
+namespace korvane {
+
+std::int64_t SizeOfOpenFile(std::FILE* file) {
+  return static_cast<std::int64_t>(_filelengthi64(_fileno(file)));
+}
+
+}  // namespace korvane

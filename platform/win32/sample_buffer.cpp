@@ -1,0 +1,18 @@
+// The 256 MiB sample buffer on Windows: committed virtual memory, whose pages
+// are only given physical memory when first touched.
+#include <windows.h>
+
+#include "conversion/platform_file.h"
+
+namespace korvane {
+
+unsigned char* AllocateSampleBuffer(std::size_t bytes) {
+  return static_cast<unsigned char*>(
+      VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void ReleaseSampleBuffer(unsigned char* buffer, std::size_t) {
+  if (buffer != nullptr) VirtualFree(buffer, 0, MEM_RELEASE);
+}
+
+}  // namespace korvane
