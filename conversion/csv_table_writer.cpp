@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <thread>
 
 #include "conversion/convert.h"
 #include "conversion/derived_quantities.h"
+#include "conversion/ordered_block_pipeline.h"
 #include "conversion/table_rows.h"
 #include "conversion/wave_header.h"
 
@@ -15,9 +16,19 @@ namespace {
 
 // Rows per output block: about 1 MiB of text per write.
 constexpr std::int64_t kRowsPerBlock = 32768;
+// Below this many blocks, starting threads costs more than it saves.
+constexpr std::int64_t kBlocksWorthThreads = 4;
+constexpr int kMaxWorkerThreads = 8;
 
 int ProgressAfterRow(std::int64_t rowsDone, std::int64_t rowCount) {
   return static_cast<int>(10 + (90 * rowsDone) / rowCount);
+}
+
+int WorkerThreadsFor(std::int64_t blockCount) {
+  if (blockCount < kBlocksWorthThreads) return 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0) return 1;
+  return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
 }
 
 }  // namespace
@@ -50,24 +61,33 @@ TableWriteResult WriteCsvTableDetailed(const char* outputPath,
   }
   const TableRowFormatter formatter(quantities, samples, rowCount, now);
 
-  std::vector<char> block(static_cast<std::size_t>(
-      (rowCount < kRowsPerBlock ? rowCount + 1 : kRowsPerBlock) *
-      TableRowFormatter::kMaxRowLength));
-  char* end = formatter.AppendTitleRow(block.data());
-  std::int64_t row = 0;
-  do {
-    const std::int64_t last = row + kRowsPerBlock < rowCount ? row + kRowsPerBlock : rowCount;
-    end = formatter.AppendRows(row, last, end);
-    const std::size_t size = static_cast<std::size_t>(end - block.data());
-    error = output->Write(block.data(), size);
-    if (error != 0) break;
+  BlockPipelineSettings pipeline;
+  pipeline.blockCount = rowCount == 0 ? 1 : (rowCount + kRowsPerBlock - 1) / kRowsPerBlock;
+  const std::int64_t rowsInBlock = rowCount < kRowsPerBlock ? rowCount : kRowsPerBlock;
+  pipeline.blockCapacity = TableRowFormatter::kMaxTitleRowLength +
+                           TableRowFormatter::kLabelledRows * TableRowFormatter::kMaxRowLength +
+                           static_cast<std::size_t>(rowsInBlock) *
+                               TableRowFormatter::kMaxSampleRowLength;
+  pipeline.workerThreads = WorkerThreadsFor(pipeline.blockCount);
+
+  const auto format = [&](std::int64_t block, char* out) {
+    if (block == 0) out = formatter.AppendTitleRow(out);
+    const std::int64_t first = block * kRowsPerBlock;
+    const std::int64_t last = first + kRowsPerBlock < rowCount ? first + kRowsPerBlock : rowCount;
+    return formatter.AppendRows(first, last, out);
+  };
+  const auto write = [&](std::int64_t block, const char* data, std::size_t size) {
+    const int writeError = output->Write(data, size);
+    if (writeError != 0) return writeError;
     result.bytesWritten += static_cast<std::int64_t>(size);
-    row = last;
     if (rowCount > 0) {
-      ConversionProgress.store(ProgressAfterRow(row, rowCount), std::memory_order_relaxed);
+      const std::int64_t rowsDone =
+          (block + 1) * kRowsPerBlock < rowCount ? (block + 1) * kRowsPerBlock : rowCount;
+      ConversionProgress.store(ProgressAfterRow(rowsDone, rowCount), std::memory_order_relaxed);
     }
-    end = block.data();
-  } while (row < rowCount);
+    return 0;
+  };
+  error = RunOrderedBlockPipeline(pipeline, format, write);
 
   if (error == 0) {
     ConversionProgress.store(100, std::memory_order_relaxed);

@@ -16,6 +16,9 @@ class TableRowFormatter {
   // No row is longer than this (a labelled row: label, a value text of at
   // most 39 characters, two "%e" numbers and the separators).
   static constexpr std::size_t kMaxRowLength = 128;
+  // A plain row: ",,," two "%e" numbers of at most 14 characters, ",\n".
+  static constexpr std::size_t kMaxSampleRowLength = 3 + 14 + 1 + 14 + 2;
+  static constexpr std::size_t kMaxTitleRowLength = 32;
   static constexpr int kLabelledRows = 12;
 
   // samples must hold rowCount samples of quantities.sampleWidth bytes.
@@ -27,8 +30,8 @@ class TableRowFormatter {
 
   // "ProID,Info,,time,Vol.,\n"
   char* AppendTitleRow(char* out) const;
-  // Rows first..last-1 (sample indices); out needs
-  // (last - first) * kMaxRowLength bytes of room.
+  // Rows first..last-1 (sample indices); out needs room for kMaxRowLength
+  // bytes per labelled row and kMaxSampleRowLength per plain row.
   char* AppendRows(std::int64_t first, std::int64_t last, char* out) const;
 
  private:
@@ -41,6 +44,8 @@ class TableRowFormatter {
   LocalDateTime now_;
   // "%e" texts of all 65536 16-bit amplitudes, built when the table is long
   // enough to repay it: kCachedTextStride bytes each, the length first.
+  // (Copying a whole slot writes at most one byte past a 13- or 14-character
+  // text, which the row's closing ",\n" then covers.)
   static constexpr std::size_t kCachedTextStride = 16;
   std::vector<char> amplitudeTexts_;
 };

@@ -1,10 +1,13 @@
 // Whole tables from small fixture headers, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "conversion/convert.h"
+#include "conversion/derived_quantities.h"
+#include "conversion/table_rows.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
@@ -165,6 +168,26 @@ TEST(CsvTable, LongSixteenBitTableMatchesDirectFormatting) {
   EXPECT_EQ(table.compare(0, shortTable.size(), shortTable), 0);
   // Row 65536 holds the most negative sample again.
   EXPECT_NE(table.find("\n,,,6.553600e-001,-3.276800e+003,\n"), std::string::npos);
+}
+
+TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
+  // 300001 rows of 32-bit samples: many blocks, formatted on worker threads,
+  // the last one short. The file must equal the rows formatted in one go.
+  constexpr std::int64_t kRows = 300001;
+  WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+  wave.sampleBits(32);
+  for (std::int64_t i = 0; i < kRows; ++i) wave.add32(static_cast<std::int32_t>(i * 2654435761u));
+  const std::string table = ConvertBytes(wave.str());
+
+  WaveHeader header;
+  std::memcpy(header.bytes, wave.bytes().data(), kHeaderSize);
+  LocalDateTime now;
+  FixedClock(&now);
+  const TableRowFormatter formatter(ComputeDerivedQuantities(header),
+                                    wave.bytes().data() + kHeaderSize, kRows, now);
+  std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
+  char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
+  EXPECT_TRUE(table == std::string(text.data(), end));
 }
 
 }  // namespace
