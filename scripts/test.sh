@@ -19,6 +19,12 @@ ctest --preset native -j "$jobs"
 echo "== core tests, x86_64 Windows build under Wine"
 scripts/wine-run.sh build/windows-x64/tests/korvane_tests.exe
 
+echo "== sanitizers"
+scripts/sanitize.sh
+
+echo "== fuzzing"
+scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-60}"
+
 if [[ -x tests/windows/run_wine_tests.sh ]]; then
   echo "== Windows program tests under Wine"
   tests/windows/run_wine_tests.sh build/windows-x64

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The unit tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# threaded code's tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+for preset in asan tsan; do
+  echo "== build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target korvane_tests
+done
+echo "== tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset asan -j "$jobs"
+echo "== threaded tests under TSan"
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --preset tsan -j "$jobs" -R 'OrderedBlockPipeline|CsvTable|ConversionJob'
