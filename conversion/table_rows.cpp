@@ -144,22 +144,92 @@ char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
   return out + slot[0];
 }
 
-char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char* out) const {
-  for (std::int64_t i = first; i < last; ++i) {
-    if (i < kLabelledRows) {
-      out = AppendLabelAndValue(static_cast<int>(i), out);
-    } else {
-      out[0] = ',';
-      out[1] = ',';
-      out[2] = ',';
-      out += 3;
+namespace {
+
+// The "%e" text of one time value, with its length.
+struct TimeText {
+  char text[kMaxExponentialLength];
+  unsigned char length;
+  bool operator==(const TimeText& other) const {
+    return length == other.length && std::memcmp(text, other.text, length) == 0;
+  }
+};
+
+// Time values i x step are monotonic in i, and so is their printed text:
+// when two rows print the same time, so does every row between them. Past
+// ten million rows, seven digits no longer tell neighbouring rows apart, so
+// a run of rows shares one text and is formatted once.
+class TimeColumn {
+ public:
+  static constexpr std::int64_t kWindow = 16;
+
+  TimeColumn(double step, std::int64_t first) : step_(step), first_(first) {}
+
+  // Texts of rows first..first+count-1 (count <= kWindow + 1) into texts[].
+  void Fill(std::int64_t count) {
+    Format(0);
+    if (count > 1) {
+      Format(count - 1);
+      Split(0, count - 1);
     }
+  }
+  const TimeText& operator[](std::int64_t offset) const { return texts_[offset]; }
+
+ private:
+  void Format(std::int64_t offset) {
+    TimeText& t = texts_[offset];
+    const double value = static_cast<double>(first_ + offset) * step_;
+    t.length = static_cast<unsigned char>(FormatExponential(value, t.text) - t.text);
+  }
+  // Rows a and b are formatted; fill those between.
+  void Split(std::int64_t a, std::int64_t b) {
+    if (b - a < 2) return;
+    if (texts_[a] == texts_[b]) {
+      for (std::int64_t k = a + 1; k < b; ++k) texts_[k] = texts_[a];
+      return;
+    }
+    const std::int64_t middle = a + (b - a) / 2;
+    Format(middle);
+    Split(a, middle);
+    Split(middle, b);
+  }
+
+  double step_;
+  std::int64_t first_;
+  TimeText texts_[kWindow + 1];
+};
+
+}  // namespace
+
+char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char* out) const {
+  for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
+    out = AppendLabelAndValue(static_cast<int>(i), out);
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
     *out++ = ',';
     out = AppendAmplitude(i, out);
     out[0] = ',';
     out[1] = '\n';
     out += 2;
+  }
+  std::int64_t start = first > kLabelledRows ? first : kLabelledRows;
+  while (start < last) {
+    const std::int64_t count =
+        last - start < TimeColumn::kWindow ? last - start : TimeColumn::kWindow;
+    TimeColumn times(quantities_.timeStep, start);
+    times.Fill(count);
+    for (std::int64_t k = 0; k < count; ++k) {
+      out[0] = ',';
+      out[1] = ',';
+      out[2] = ',';
+      std::memcpy(out + 3, times[k].text, kMaxExponentialLength);
+      out += 3 + times[k].length;
+      *out++ = ',';
+      out = AppendAmplitude(start + k, out);
+      out[0] = ',';
+      out[1] = '\n';
+      out += 2;
+    }
+    start += count;
   }
   return out;
 }

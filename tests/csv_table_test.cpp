@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "conversion/convert.h"
 #include "conversion/derived_quantities.h"
+#include "conversion/number_format.h"
 #include "conversion/table_rows.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
@@ -188,6 +190,37 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
   std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
   char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
   EXPECT_TRUE(table == std::string(text.data(), end));
+}
+
+TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
+  // Rows far into a long record print the same time for runs of rows; each
+  // row must still print exactly its own i x step.
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  const double steps[] = {2e-9, 1e-12, -3e-7, 0.5, 1.0 / 3.0, 5e-324, -0.0, kInfinity,
+                          -kInfinity, std::numeric_limits<double>::quiet_NaN()};
+  const std::int64_t starts[] = {12, 9999950, 134217000};
+  // Zero samples for every row up to the last one formatted.
+  const std::vector<unsigned char> samples(2 * (134217000 + 1000), 0);
+  for (double step : steps) {
+    for (std::int64_t start : starts) {
+      SCOPED_TRACE(std::to_string(step) + " from row " + std::to_string(start));
+      DerivedQuantities quantities;
+      quantities.timeStep = step;
+      const TableRowFormatter formatter(quantities, samples.data(), start + 1000,
+                                        LocalDateTime{});
+      std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
+      const char* end = formatter.AppendRows(start, start + 1000, text.data());
+      std::string expected;
+      for (std::int64_t i = start; i < start + 1000; ++i) {
+        char number[kMaxExponentialLength];
+        expected += ",,,";
+        expected.append(number, FormatExponential(static_cast<double>(i) * step, number));
+        expected += ",0.000000e+000,\n";
+      }
+      EXPECT_TRUE(std::string(text.data(), static_cast<std::size_t>(end - text.data())) ==
+                  expected);
+    }
+  }
 }
 
 }  // namespace
