@@ -1,45 +1,53 @@
-// korvane-convert INPUT -o OUTPUT: appends the CSV table of a waveform file to
-// OUTPUT, exactly as the dialog program does, and says why when it cannot.
+// korvane-convert: the command-line converter. Turns waveform files into the
+// same CSV tables as the dialog program, and tells why when it cannot.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "conversion/convert.h"
+#include "cli/batch_conversion.h"
+#include "cli/command_line.h"
+#include "cli/info_command.h"
+#include "cli/plot_command.h"
+#include "cli/usage_text.h"
 
-namespace {
-
-void PrintFailure(const char* input, const char* output, const korvane::ConversionResult& r) {
-  using korvane::ConversionStatus;
-  std::string reason = korvane::DescribeStatus(r.status);
-  switch (r.status) {
-    case ConversionStatus::kInputTooShort:
-      reason = std::to_string(r.inputBytes) + " bytes, shorter than the 200-byte header";
-      break;
-    case ConversionStatus::kOutputOpenFailed:
-      reason = std::string("cannot open ") + output;
-      break;
-    case ConversionStatus::kOutputWriteFailed:
-      reason = std::string("cannot write ") + output;
-      break;
-    default:
-      break;
-  }
-  if (r.systemError != 0) reason += std::string(": ") + std::strerror(r.systemError);
-  if (r.status == ConversionStatus::kOutputWriteFailed) reason += " (nothing was appended)";
-  std::fprintf(stderr, "korvane-convert: %s: %s\n", input, reason.c_str());
+#ifdef _WIN32
+// Expand wildcards in the arguments as a POSIX shell would: cmd.exe leaves
+// "korvane-convert *.wfm" to the program.
+extern "C" {
+int _dowildcard = -1;
 }
-
-}  // namespace
+#endif
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::strcmp(argv[2], "-o") != 0) {
-    std::fprintf(stderr, "usage: korvane-convert INPUT -o OUTPUT\n");
+  using namespace korvane::cli;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const ParseOutcome parsed = ParseCommandLine(arguments);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "korvane-convert: %s\n%s\n", parsed.error.c_str(), UsageHint());
     return 2;
   }
-  const korvane::ConversionResult result = korvane::ConvertWaveFileDetailed(argv[1], argv[3]);
-  if (!result.ok()) {
-    PrintFailure(argv[1], argv[3], result);
+  const CommandLine& line = parsed.commandLine;
+  int status = 0;
+  switch (line.mode) {
+    case Mode::kHelp:
+      std::fputs(HelpText(), stdout);
+      break;
+    case Mode::kVersion:
+      std::printf("%s\n", VersionText());
+      break;
+    case Mode::kInfo:
+      status = PrintInfo(line);
+      break;
+    case Mode::kPlot:
+      return DrawPlot(line);
+    case Mode::kConvert:
+      return ConvertAll(line);
+  }
+  // A script reading --info through a full disk or a closed pipe must not
+  // take a cut-off report for a whole one.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "korvane-convert: cannot write the standard output\n");
     return 1;
   }
-  return 0;
+  return status;
 }

@@ -1,0 +1,50 @@
+#include "cli/axis_ticks.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korvane::cli {
+
+Ticks RoundTicks(double low, double high, int targetCount) {
+  Ticks ticks;
+  const double rough = (high - low) / (targetCount > 1 ? targetCount : 1);
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  const double fraction = rough / power;
+  ticks.step = (fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10) * power;
+  if (!(ticks.step > 0) || !std::isfinite(ticks.step)) return ticks;
+  // Multiples of step, counted in integers so no error accumulates; the cap
+  // guards ranges too narrow for their magnitude (1e20 to 1e20 + 1).
+  const double first = std::ceil(low / ticks.step - 1e-9);
+  const double last = std::floor(high / ticks.step + 1e-9);
+  constexpr int kMostTicks = 50;
+  for (double k = first; k <= last && ticks.values.size() < kMostTicks; ++k) {
+    ticks.values.push_back(k * ticks.step);
+  }
+  return ticks;
+}
+
+SiPrefix PrefixFor(double largest) {
+  static const SiPrefix kPrefixes[] = {
+      {"p", 1e-12}, {"n", 1e-9}, {"\xC2\xB5", 1e-6}, {"m", 1e-3},
+      {"", 1},      {"k", 1e3},  {"M", 1e6},         {"G", 1e9},
+  };
+  const double magnitude = std::fabs(largest);
+  if (!(magnitude > 0) || !std::isfinite(magnitude)) return kPrefixes[4];
+  for (int i = 7; i > 0; --i) {
+    if (magnitude >= kPrefixes[i].factor * (1 - 1e-9)) return kPrefixes[i];
+  }
+  return kPrefixes[0];
+}
+
+std::string TickLabel(double value, double step, const SiPrefix& prefix) {
+  const double scaledStep = step / prefix.factor;
+  int decimals = static_cast<int>(-std::floor(std::log10(scaledStep) + 1e-9));
+  if (decimals < 0) decimals = 0;
+  double scaled = value / prefix.factor;
+  if (std::fabs(scaled) < scaledStep * 1e-6) scaled = 0;  // no "-0.0"
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, scaled);
+  return text;
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,83 @@
+#include "cli/batch_conversion.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/failure_message.h"
+#include "cli/file_checks.h"
+#include "cli/output_naming.h"
+#include "cli/progress_bar.h"
+#include "cli/terminal.h"
+#include "cli/wave_summary.h"
+#include "conversion/convert.h"
+
+namespace korvane::cli {
+
+namespace {
+
+// Why an input cannot even be tried, or "" when it can.
+std::string ReasonNotToConvert(const std::string& input, const std::string& output) {
+  if (IsFolder(input)) return "is a folder, not a waveform file";
+  if (SameExistingFile(input, output)) {
+    return "cannot append the table to the input itself (" + output + ")";
+  }
+  return "";
+}
+
+std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
+  const WaveSummary summary = ReadWaveSummary(input);
+  const bool known = summary.problem.ok();
+  auto bar = std::make_unique<ProgressBar>(input, known ? summary.usedSamples() : 0,
+                                           known ? SampleWidth(summary.header) : 2);
+  bar->Start();
+  return bar;
+}
+
+// Converts one input; true when its table was appended.
+bool ConvertOne(const std::string& input, const std::string& output, bool showProgress) {
+  const std::string refusal = ReasonNotToConvert(input, output);
+  if (!refusal.empty()) {
+    ReportFailure(input, refusal);
+    return false;
+  }
+  std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(input) : nullptr;
+  const ConversionResult result = ConvertWaveFileDetailed(input.c_str(), output.c_str());
+  if (bar) {
+    bar->Finish(result.ok() ? RenderFinishedLine(input, output, result.rowsWritten,
+                                                 result.bytesWritten, bar->SecondsSinceStart())
+                            : "");
+  }
+  if (!result.ok()) {
+    ReportFailure(input, FailureReason(result, output));
+    return false;
+  }
+  if (result.samplesTruncated) {
+    ReportTruncation(input, result.inputBytes, result.sampleBytesRead, result.rowsWritten,
+                     "converted");
+  }
+  return true;
+}
+
+}  // namespace
+
+int ConvertAll(const CommandLine& commandLine) {
+  if (!commandLine.outputFolder.empty()) {
+    const int error = CheckFolder(commandLine.outputFolder);
+    if (error != 0) {
+      std::fprintf(stderr, "korvane-convert: %s: cannot use as the output folder: %s\n",
+                   commandLine.outputFolder.c_str(), SystemReason(error).c_str());
+      return 1;
+    }
+  }
+  const bool showProgress = !commandLine.quiet && StandardErrorIsTerminal();
+  bool allConverted = true;
+  for (const std::string& input : commandLine.inputs) {
+    const std::string output =
+        OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder);
+    if (!ConvertOne(input, output, showProgress)) allConverted = false;
+  }
+  return allConverted ? 0 : 1;
+}
+
+}  // namespace korvane::cli

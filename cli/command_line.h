@@ -1,0 +1,36 @@
+// What the user asked for on the command line, and the parser that turns
+// argv into it. Parsing never touches the file system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvane::cli {
+
+enum class Mode {
+  kConvert,   // append each input's table to its output
+  kInfo,      // print the decoded header of each input
+  kPlot,      // draw one input as an SVG picture
+  kHelp,
+  kVersion,
+};
+
+struct CommandLine {
+  Mode mode = Mode::kConvert;
+  std::vector<std::string> inputs;
+  std::string outputFile;    // -o: every table goes to this file
+  std::string outputFolder;  // -d: tables go to this folder
+  std::string picturePath;   // --plot
+  bool quiet = false;        // -q: no progress bar
+  bool json = false;         // --info --json
+};
+
+struct ParseOutcome {
+  bool ok = false;
+  CommandLine commandLine;
+  std::string error;  // what was wrong, when !ok
+};
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace korvane::cli

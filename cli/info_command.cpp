@@ -1,0 +1,56 @@
+#include "cli/info_command.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/failure_message.h"
+#include "cli/file_checks.h"
+#include "cli/header_report.h"
+#include "cli/info_json.h"
+#include "cli/info_text.h"
+#include "cli/wave_summary.h"
+
+namespace korvane::cli {
+
+namespace {
+
+InfoEntry ReadEntry(const std::string& input) {
+  InfoEntry entry;
+  entry.report.file = input;
+  if (IsFolder(input)) {
+    entry.error = "is a folder, not a waveform file";
+    return entry;
+  }
+  const WaveSummary summary = ReadWaveSummary(input);
+  if (!summary.problem.ok()) {
+    entry.error = FailureReason(summary.problem, "");
+    return entry;
+  }
+  entry.report = BuildHeaderReport(input, summary);
+  return entry;
+}
+
+}  // namespace
+
+int PrintInfo(const CommandLine& commandLine) {
+  std::vector<InfoEntry> entries;
+  bool allRead = true;
+  bool firstBlock = true;
+  for (const std::string& input : commandLine.inputs) {
+    InfoEntry entry = ReadEntry(input);
+    if (!entry.error.empty()) {
+      allRead = false;
+      std::fflush(stdout);  // keep the order of the two streams on a terminal
+      ReportFailure(input, entry.error);
+    } else if (!commandLine.json) {
+      std::printf("%s%s", firstBlock ? "" : "\n", RenderInfoText(entry.report).c_str());
+      firstBlock = false;
+    }
+    if (commandLine.json) entries.push_back(std::move(entry));
+  }
+  if (commandLine.json) std::fputs(RenderInfoJson(entries).c_str(), stdout);
+  return allRead ? 0 : 1;
+}
+
+}  // namespace korvane::cli

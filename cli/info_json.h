@@ -1,0 +1,24 @@
+// --info --json: the same report for scripts. One array for all inputs; each
+// file an object keyed by the table's labels, each value an object with the
+// table's "text", the number as "value" (null when not finite) and "unit".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/header_report.h"
+
+namespace korvane::cli {
+
+// A report, or the failure of a file ({"file": ..., "error": ...}).
+struct InfoEntry {
+  HeaderReport report;
+  std::string error;  // empty for a report
+};
+
+std::string RenderInfoJson(const std::vector<InfoEntry>& entries);
+
+// A JSON string literal, quotes included; text must be UTF-8.
+std::string JsonString(const std::string& text);
+
+}  // namespace korvane::cli

@@ -1,0 +1,21 @@
+// Where the table of an input goes: the -o file, or the input's name with its
+// extension replaced by ".csv", next to the input or inside the -d folder.
+#pragma once
+
+#include <string>
+
+namespace korvane::cli {
+
+// "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv"; ".hidden" ->
+// ".hidden.csv" (a leading dot starts no extension).
+std::string ReplaceExtensionWithCsv(const std::string& path);
+
+// "dir/cap1.wfm" -> "cap1.wfm".
+std::string FileNamePart(const std::string& path);
+
+// The output for input: outputFile when given, else the .csv name inside
+// outputFolder when given, else next to the input.
+std::string OutputPathFor(const std::string& input, const std::string& outputFile,
+                          const std::string& outputFolder);
+
+}  // namespace korvane::cli

@@ -1,0 +1,159 @@
+#include "cli/plot_command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cli/failure_message.h"
+#include "cli/file_checks.h"
+#include "cli/min_max_decimation.h"
+#include "cli/native_text.h"
+#include "cli/output_naming.h"
+#include "cli/svg_plot.h"
+#include "conversion/derived_quantities.h"
+#include "conversion/platform_file.h"
+#include "conversion/wave_header.h"
+#include "conversion/wave_reader.h"
+
+namespace korvane::cli {
+
+namespace {
+
+// The loaded file, released when it goes out of scope.
+class LoadedWave {
+ public:
+  LoadedWave() : samples_(AllocateSampleBuffer(kSampleCapacity)) {}
+  ~LoadedWave() { ReleaseSampleBuffer(samples_, kSampleCapacity); }
+  LoadedWave(const LoadedWave&) = delete;
+  LoadedWave& operator=(const LoadedWave&) = delete;
+
+  // The same reading, and the same failures, as a conversion.
+  ConversionResult Load(const std::string& path) {
+    ConversionResult result;
+    if (samples_ == nullptr) {
+      result.status = ConversionStatus::kBufferUnavailable;
+      return result;
+    }
+    const WaveReadResult read = ReadWaveFileDetailed(path.c_str(), samples_, header_.bytes);
+    result.systemError = read.systemError;
+    result.inputBytes = read.fileBytes;
+    result.sampleBytesRead = read.sampleBytes;
+    result.samplesTruncated = read.truncated;
+    sampleBytes_ = read.status == WaveReadStatus::kOk ? read.sampleBytes : 0;
+    switch (read.status) {
+      case WaveReadStatus::kOk:
+        if (sampleCount() < 1) result.status = ConversionStatus::kNoSamples;
+        break;
+      case WaveReadStatus::kOpenFailed: result.status = ConversionStatus::kInputOpenFailed; break;
+      case WaveReadStatus::kReadFailed: result.status = ConversionStatus::kInputReadFailed; break;
+      case WaveReadStatus::kTooShort: result.status = ConversionStatus::kInputTooShort; break;
+    }
+    if (result.status == ConversionStatus::kInputTooShort && read.fileBytes < 0) {
+      result.inputBytes = -1;
+    }
+    return result;
+  }
+
+  const WaveHeader& header() const { return header_; }
+  const unsigned char* samples() const { return samples_; }
+  std::int64_t sampleCount() const { return sampleBytes_ / SampleWidth(header_); }
+
+ private:
+  unsigned char* samples_;
+  WaveHeader header_{};
+  std::int64_t sampleBytes_ = 0;
+};
+
+// Times and amplitudes exactly as the table computes them; raw sample
+// positions and counts when the header makes those meaningless.
+PlotData PlotDataFor(const std::string& input, const LoadedWave& wave) {
+  const DerivedQuantities q = ComputeDerivedQuantities(wave.header());
+  const std::int64_t count = wave.sampleCount();
+  const std::vector<SamplePoint> points =
+      DecimateMinMax(wave.samples(), count, q.sampleWidth, kPlotAreaWidth);
+
+  const auto amplitude = [&](std::int32_t raw) {
+    return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.ampStep)
+                              : AmplitudeOf16(static_cast<std::int16_t>(raw), q.ampStep);
+  };
+  const double lastTime = static_cast<double>(count - 1) * q.timeStep;
+  const bool timeUsable = std::isfinite(q.timeStep) && std::isfinite(lastTime) &&
+                          (count == 1 || lastTime != 0);
+  bool amplitudeUsable = std::isfinite(q.ampStep) && q.ampStep != 0;
+  for (const SamplePoint& point : points) {
+    if (!std::isfinite(amplitude(point.raw))) amplitudeUsable = false;
+  }
+
+  PlotData data;
+  data.xAxis = timeUsable ? PlotAxis{"Time", "s"} : PlotAxis{"Sample", ""};
+  data.yAxis = !amplitudeUsable ? PlotAxis{"Sample value", "counts"}
+               : q.unit[0] == 'A' ? PlotAxis{"Current", "A"}
+                                  : PlotAxis{"Voltage", "V"};
+  // The record lasts count steps: the last sample's own step ends it.
+  const double end = timeUsable ? static_cast<double>(count) * q.timeStep
+                                : static_cast<double>(count);
+  data.xFrom = end > 0 ? 0 : end;
+  data.xTo = end > 0 ? end : 0;
+  if (!std::isfinite(end)) data.xFrom = data.xTo = 0;
+  for (const SamplePoint& point : points) {
+    const double index = static_cast<double>(point.index);
+    data.x.push_back(timeUsable ? index * q.timeStep : index);
+    data.y.push_back(amplitudeUsable ? amplitude(point.raw) : static_cast<double>(point.raw));
+  }
+  data.title = q.sourceName[0] != '\0'
+                   ? q.sourceName
+                   : "Unknown source (code " + std::to_string(wave.header().sourceCode()) + ")";
+  data.subtitle = NativeToUtf8(FileNamePart(input)) + " \xC2\xB7 " + std::to_string(count) +
+                  (count == 1 ? " sample" : " samples");
+  if (static_cast<std::int64_t>(points.size()) < count) {
+    data.subtitle += " \xC2\xB7 lowest and highest of each of " +
+                     std::to_string(kPlotAreaWidth) + " columns";
+  }
+  return data;
+}
+
+// Writes the whole picture or, on failure, removes what was written.
+int WritePicture(const std::string& path, const std::string& svg) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return errno != 0 ? errno : EIO;
+  int error = 0;
+  if (std::fwrite(svg.data(), 1, svg.size(), file) != svg.size()) error = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) std::remove(path.c_str());
+  return error;
+}
+
+}  // namespace
+
+int DrawPlot(const CommandLine& commandLine) {
+  const std::string& input = commandLine.inputs.front();
+  const std::string& picture = commandLine.picturePath;
+  if (IsFolder(input)) {
+    ReportFailure(input, "is a folder, not a waveform file");
+    return 1;
+  }
+  if (SameExistingFile(input, picture)) {
+    ReportFailure(input, "cannot draw the picture over the input itself (" + picture + ")");
+    return 1;
+  }
+  LoadedWave wave;
+  const ConversionResult loaded = wave.Load(input);
+  if (!loaded.ok()) {
+    ReportFailure(input, FailureReason(loaded, picture));
+    return 1;
+  }
+  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, wave)));
+  if (error != 0) {
+    ReportFailure(input, "cannot write " + picture + ": " + SystemReason(error));
+    return 1;
+  }
+  if (loaded.samplesTruncated) {
+    ReportTruncation(input, loaded.inputBytes, loaded.sampleBytesRead, wave.sampleCount(),
+                     "drawn");
+  }
+  return 0;
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,15 @@
+// The texts of --help and --version, and the hint printed after a usage error.
+#pragma once
+
+namespace korvane::cli {
+
+// The program's version, as in its version resource: "1.0.0.1".
+const char* VersionText();
+
+// The whole --help text, ending in a line feed.
+const char* HelpText();
+
+// "Try 'korvane-convert --help' for more information."
+const char* UsageHint();
+
+}  // namespace korvane::cli
