@@ -1,0 +1,3 @@
+#include "framework/startup_services.h"
+
+std::unique_ptr<CMFCVisualManager> CMFCVisualManager::defaultManager_;

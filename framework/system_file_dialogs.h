@@ -1,0 +1,11 @@
+// The system's own file dialogs behind CFileDialog.
+#pragma once
+
+#include "framework/file_dialog.h"
+
+// The modern (item-based) dialog. Sets available to false, showing
+// nothing, when the system has no such dialog.
+FileDialogChoice ShowModernFileDialog(const FileDialogRequest& request, bool& available);
+
+// The classic common dialog.
+FileDialogChoice ShowClassicFileDialog(const FileDialogRequest& request);
