@@ -1,0 +1,416 @@
+#include "conversion/number_format.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "conversion/exact_decimal.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+constexpr std::uint64_t kDefaultNanBits = 0xFFF8000000000000u;
+
+constexpr std::uint64_t kTenPow17 = 100000000000000000u;
+constexpr std::uint64_t kTenPow18 = 1000000000000000000u;
+
+constexpr std::array<std::uint64_t, 18> MakePow10Table() {
+  std::array<std::uint64_t, 18> table{};
+  table[0] = 1;
+  for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
+  return table;
+}
+constexpr std::array<std::uint64_t, 18> kPow10 = MakePow10Table();
+
+// Divisions by constants as multiplications: a 64-bit division is a library
+// call on i686. x / 10 = floor(x x ceil(2^67 / 10) / 2^67) for every x.
+inline std::uint64_t DivideBy10(std::uint64_t x) {
+  return MultiplyWide(x, 0xCCCCCCCCCCCCCCCDu).high >> 3;
+}
+
+// x / 10^11 = (x / 2^11) / 5^11, and y / 5^11 = floor(y x ceil(2^79 / 5^11)
+// / 2^79) for y < 2^53: the multiplier's excess (< 2^26) times y stays
+// below 2^79.
+inline std::uint64_t DivideBy10Pow11(std::uint64_t x) {
+  constexpr std::uint64_t kCeilTwoPow79Over5Pow11 = 12379400392853803u;
+  return MultiplyWide(x >> 11, kCeilTwoPow79Over5Pow11).high >> 15;
+}
+
+// "00", "01", ..., "99": two digits per lookup.
+constexpr std::array<char, 200> MakeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+inline char* WritePair(unsigned value, char* out) {
+  std::memcpy(out, kDigitPairs.data() + 2 * value, 2);
+  return out + 2;
+}
+
+// 5^q for every decimal scale q the formatter uses, as a 128-bit H and a
+// binary exponent g with H x 2^g <= 5^q < (H + 1) x 2^g. Up to 5^55 the
+// power fits and is exact (g = 0); beyond it and for q < 0 (1 / 5^-q) H is
+// the truncated top 128 bits.
+constexpr int kExactPow5MaxScale = 55;
+constexpr int kPow5MinScale = kMinExactDecimalScale;
+constexpr int kPow5MaxScale = kMaxExactDecimalScale;
+constexpr int kPow5TableSize = kPow5MaxScale - kPow5MinScale + 1;
+
+struct Pow5Approximation {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+// Bits of 5^p for p in [0, 3528]: floor(p x log2(5)) + 1.
+constexpr int BitLengthOfPow5(int p) { return ((p * 1217359) >> 19) + 1; }
+
+constexpr int Pow5BinaryExponent(int scale) {
+  if (scale < 0) return -(127 + BitLengthOfPow5(-scale));
+  if (scale <= kExactPow5MaxScale) return 0;
+  return BitLengthOfPow5(scale) - 128;
+}
+
+// Compile-time only: big numbers in 32-bit limbs, least significant first.
+constexpr int kTableLimbs = 28;  // 5^342 and 2^864 both fit
+using TableLimbs = std::array<std::uint32_t, kTableLimbs>;
+
+constexpr std::uint32_t TableLimbAt(const TableLimbs& x, int index) {
+  return index < kTableLimbs ? x[static_cast<std::size_t>(index)] : 0;
+}
+
+// floor(x / 2^offset) as 128 bits; `fits` turns false if bits remain above.
+constexpr Pow5Approximation Top128(const TableLimbs& x, int offset,
+                                   bool& fits) {
+  std::uint32_t words[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    const int bit = offset + 32 * i;
+    const std::uint64_t pair =
+        TableLimbAt(x, bit / 32) |
+        std::uint64_t{TableLimbAt(x, bit / 32 + 1)} << 32;
+    words[i] = static_cast<std::uint32_t>(pair >> (bit % 32));
+  }
+  for (int i = (offset + 160) / 32 + 1; i < kTableLimbs; ++i) {
+    if (x[static_cast<std::size_t>(i)] != 0) fits = false;
+  }
+  if (words[4] != 0) fits = false;
+  return {std::uint64_t{words[3]} << 32 | words[2],
+          std::uint64_t{words[1]} << 32 | words[0]};
+}
+
+struct Pow5Table {
+  std::array<Pow5Approximation, kPow5TableSize> entries;
+  bool exponents_match;  // every inexact H has exactly 128 bits
+};
+
+constexpr Pow5Table MakePow5Table() {
+  Pow5Table table{};
+  table.exponents_match = true;
+  // q >= 0: the exact power, times 5 per step.
+  TableLimbs power{};
+  power[0] = 1;
+  for (int q = 0; q <= kPow5MaxScale; ++q) {
+    if (q > 0) {
+      std::uint64_t carry = 0;
+      for (std::uint32_t& limb : power) {
+        const std::uint64_t product = std::uint64_t{limb} * 5 + carry;
+        limb = static_cast<std::uint32_t>(product);
+        carry = product >> 32;
+      }
+    }
+    Pow5Approximation& entry =
+        table.entries[static_cast<std::size_t>(q - kPow5MinScale)];
+    entry = Top128(power, Pow5BinaryExponent(q), table.exponents_match);
+    if (q > kExactPow5MaxScale && entry.high >> 63 == 0) {
+      table.exponents_match = false;
+    }
+  }
+  // q < 0: floor(2^864 / 5^-q), an exact floor after every division by 5;
+  // shifting it right gives floor(2^-g / 5^-q).
+  constexpr int kReciprocalBits = 864;
+  TableLimbs reciprocal{};
+  reciprocal[kReciprocalBits / 32] = std::uint32_t{1} << kReciprocalBits % 32;
+  for (int p = 1; p <= -kPow5MinScale; ++p) {
+    std::uint64_t remainder = 0;
+    for (int i = kTableLimbs - 1; i >= 0; --i) {
+      const std::uint64_t dividend =
+          remainder << 32 | reciprocal[static_cast<std::size_t>(i)];
+      reciprocal[static_cast<std::size_t>(i)] =
+          static_cast<std::uint32_t>(dividend / 5);
+      remainder = dividend % 5;
+    }
+    Pow5Approximation& entry =
+        table.entries[static_cast<std::size_t>(-p - kPow5MinScale)];
+    entry = Top128(reciprocal, kReciprocalBits + Pow5BinaryExponent(-p),
+                   table.exponents_match);
+    if (entry.high >> 63 == 0) table.exponents_match = false;
+  }
+  return table;
+}
+
+constexpr Pow5Table kPow5Table = MakePow5Table();
+static_assert(kPow5Table.exponents_match,
+              "every inexact table power must have exactly 128 bits");
+
+// m x H: at most 53 + 128 bits, in three words, least significant first.
+struct Product192 {
+  std::uint64_t words[3];
+};
+
+inline Product192 MultiplyBy128(std::uint64_t mantissa,
+                                const Pow5Approximation& factor) {
+  const WideProduct low = MultiplyWide(mantissa, factor.low);
+  const WideProduct high = MultiplyWide(mantissa, factor.high);
+  const std::uint64_t middle = low.high + high.low;
+  return {{low.low, middle, high.high + (middle < low.high ? 1 : 0)}};
+}
+
+inline Product192 Add64(const Product192& x, std::uint64_t addend) {
+  const std::uint64_t word0 = x.words[0] + addend;
+  const std::uint64_t carry0 = word0 < addend ? 1 : 0;
+  const std::uint64_t word1 = x.words[1] + carry0;
+  const std::uint64_t carry1 = word1 < carry0 ? 1 : 0;
+  return {{word0, word1, x.words[2] + carry1}};
+}
+
+// floor(x / 2^offset) mod 2^64, for offset in [0, 191].
+inline std::uint64_t BitsAt(const Product192& x, int offset) {
+  const int word = offset / 64;
+  const int bit = offset % 64;
+  if (bit == 0) return x.words[word];
+  const std::uint64_t above = word < 2 ? x.words[word + 1] : 0;
+  return x.words[word] >> bit | above << (64 - bit);
+}
+
+// 5^p for p <= 22 can divide a 53-bit mantissa; higher powers cannot.
+constexpr int kMaxPow5DividingMantissa = 22;
+
+// floor(m x 2^e x 10^q) = floor(m x 5^q x 2^(e + q)) from the 128-bit table.
+// Exact for q in [0, 55]. Elsewhere the truncated power bounds the result to
+// [floor(m H 2^s), floor(m (H + 1) 2^s)]; false when those differ (the
+// value is a whole number, or so close to one that the truncation hides
+// which side it is on) and only exact arithmetic can tell.
+inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
+                             std::uint64_t& result) {
+  const Pow5Approximation& pow5 =
+      kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)];
+  const int shift = exponent + scale + Pow5BinaryExponent(scale);
+  const Product192 lower = MultiplyBy128(mantissa, pow5);
+  if (shift >= 0) {  // only exact powers and products below 2^64 get here
+    result = lower.words[0] << shift;
+    return true;
+  }
+  result = BitsAt(lower, -shift);
+  if (scale >= 0 && scale <= kExactPow5MaxScale) return true;
+  if (BitsAt(Add64(lower, mantissa), -shift) == result) return true;
+  // Large round numbers (1e22, 5e20, most big integers) are whole multiples
+  // of 10^-q: then the result is m / 5^-q x 2^(e + q), exactly.
+  const int two_exponent = exponent + scale;
+  if (scale < 0 && -scale <= kMaxPow5DividingMantissa && two_exponent >= 0 &&
+      two_exponent < 64) {
+    const std::uint64_t divisor =
+        kPow5Table.entries[static_cast<std::size_t>(-scale - kPow5MinScale)]
+            .low;
+    if (mantissa % divisor == 0) {
+      result = mantissa / divisor << two_exponent;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A finite double as negative, mantissa x 2^exponent.
+struct BinaryValue {
+  bool negative;
+  std::uint64_t mantissa;
+  int exponent;
+};
+
+inline std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+inline bool IsFinite(std::uint64_t bits) {
+  return (bits >> 52 & 0x7FF) != 0x7FF;
+}
+
+inline BinaryValue Decompose(std::uint64_t bits) {
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const std::uint64_t fraction = bits & kFractionMask;
+  if (biased == 0) return {bits >> 63 != 0, fraction, -1074};
+  return {bits >> 63 != 0, fraction | (kFractionMask + 1), biased - 1075};
+}
+
+// floor(e x log10(2)) for |e| <= 2620, without shifting negative numbers.
+inline int FloorLog10Pow2(int e) {
+  constexpr int kLog10Of2Scaled = 315653;  // log10(2) x 2^20, rounded down
+  if (e >= 0) return (e * kLog10Of2Scaled) >> 20;
+  return -(((-e) * kLog10Of2Scaled) >> 20) - 1;
+}
+
+// The first 18 significant digits of a nonzero finite |value|, truncated:
+// |value| lies in [digits, digits + 1) x 10^(exponent - 17).
+struct Leading18 {
+  std::uint64_t digits;  // in [10^17, 10^18)
+  int exponent;
+};
+
+template <bool kAllowFastPath>
+inline Leading18 LeadingDigits(const BinaryValue& value) {
+  const int top_bit = value.exponent + 63 - __builtin_clzll(value.mantissa);
+  // 10^estimate <= 2^top_bit <= |value| < 10^(estimate + 2), so the scaled
+  // floor has 18 or 19 digits; dropping the 19th keeps it an exact floor.
+  int exponent10 = FloorLog10Pow2(top_bit);
+  const int scale = 17 - exponent10;
+  std::uint64_t digits;
+  if (!kAllowFastPath ||
+      !TableScaledFloor(value.mantissa, value.exponent, scale, digits)) {
+    digits = ExactScaledFloor(value.mantissa, value.exponent, scale);
+  }
+  if (digits >= kTenPow18) {
+    digits = DivideBy10(digits);
+    ++exponent10;
+  }
+  return {digits, exponent10};
+}
+
+// The legacy runtime's text for infinities and NaNs: "1.#INF00" etc.
+char* WriteNonFinite(std::uint64_t bits, bool with_exponent, char* out) {
+  const char* marker;
+  if ((bits & kFractionMask) == 0) {
+    marker = "1.#INF00";
+  } else if (bits == kDefaultNanBits) {
+    marker = "1.#IND00";
+  } else if ((bits & kQuietBit) != 0) {
+    marker = "1.#QNAN0";
+  } else {
+    marker = "1.#SNAN0";
+  }
+  if (bits >> 63 != 0) *out++ = '-';
+  std::memcpy(out, marker, 8);
+  out += 8;
+  if (with_exponent) {
+    std::memcpy(out, "e+000", 5);
+    out += 5;
+  }
+  return out;
+}
+
+template <bool kAllowFastPath>
+char* FormatExponentialImpl(double value, char* out) {
+  const std::uint64_t bits = BitsOf(value);
+  if (!IsFinite(bits)) return WriteNonFinite(bits, true, out);
+  const BinaryValue binary = Decompose(bits);
+  if (binary.negative) *out++ = '-';
+  if (binary.mantissa == 0) {
+    std::memcpy(out, "0.000000e+000", 13);
+    return out + 13;
+  }
+  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
+  // Rounding the 18 digits to 17 (half up) and those to 7 (half up) is the
+  // same as floor((digits + 5 + 5 x 10^10) / 10^11): one division.
+  std::uint32_t printed = static_cast<std::uint32_t>(
+      DivideBy10Pow11(leading.digits + 50000000005u));
+  int exponent10 = leading.exponent;
+  if (printed == 10000000u) {  // 9.9999995... carried into a new digit
+    printed = 1000000u;
+    ++exponent10;
+  }
+  const std::uint32_t fraction = printed % 1000000u;
+  *out++ = static_cast<char>('0' + printed / 1000000u);
+  *out++ = '.';
+  out = WritePair(fraction / 10000u, out);
+  out = WritePair(fraction / 100u % 100u, out);
+  out = WritePair(fraction % 100u, out);
+  *out++ = 'e';
+  *out++ = exponent10 < 0 ? '-' : '+';
+  const unsigned magnitude =
+      static_cast<unsigned>(exponent10 < 0 ? -exponent10 : exponent10);
+  *out++ = static_cast<char>('0' + magnitude / 100u);
+  return WritePair(magnitude % 100u, out);
+}
+
+// Writes value (below 10^18) in decimal, at least min_digits long.
+char* WriteUnsigned(std::uint64_t value, int min_digits, char* out) {
+  char reversed[20];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count < min_digits) reversed[count++] = '0';
+  while (count > 0) *out++ = reversed[--count];
+  return out;
+}
+
+template <bool kAllowFastPath>
+char* FormatFixedImpl(double value, char* out) {
+  const std::uint64_t bits = BitsOf(value);
+  if (!IsFinite(bits)) return WriteNonFinite(bits, false, out);
+  const BinaryValue binary = Decompose(bits);
+  // The legacy runtime keeps the sign of values that print as zero.
+  if (binary.negative) *out++ = '-';
+  if (binary.mantissa == 0) {
+    std::memcpy(out, "0.000000", 8);
+    return out + 8;
+  }
+  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
+  std::uint64_t digits17 = (leading.digits + 5) / 10;
+  int exponent10 = leading.exponent;
+  if (digits17 == kTenPow17) {
+    digits17 = kTenPow17 / 10;
+    ++exponent10;
+  }
+  // |value| ~ digits17 x 10^(exponent10 - 16), i.e. digits17 x
+  // 10^(exponent10 - 10) millionths.
+  const int millionths_shift = exponent10 - 10;
+  if (millionths_shift >= 0) {
+    // All 17 digits are in the integer part or the decimals; digits past
+    // the 17th significant one print as zeros.
+    char text[17];
+    WriteUnsigned(digits17, 17, text);
+    const int integer_digits = exponent10 + 1;
+    for (int i = 0; i < integer_digits; ++i) *out++ = i < 17 ? text[i] : '0';
+    *out++ = '.';
+    for (int i = integer_digits; i < integer_digits + 6; ++i) {
+      *out++ = i < 17 ? text[i] : '0';
+    }
+    return out;
+  }
+  const int dropped = -millionths_shift;
+  const std::uint64_t millionths =
+      dropped >= static_cast<int>(kPow10.size())
+          ? 0  // below half a millionth even at 10^17 - 1
+          : (digits17 + kPow10[dropped] / 2) / kPow10[dropped];
+  out = WriteUnsigned(millionths / 1000000u, 1, out);
+  *out++ = '.';
+  return WriteUnsigned(millionths % 1000000u, 6, out);
+}
+
+}  // namespace
+
+char* FormatExponential(double value, char* out) {
+  return FormatExponentialImpl<true>(value, out);
+}
+
+char* FormatFixed(double value, char* out) {
+  return FormatFixedImpl<true>(value, out);
+}
+
+char* FormatExponentialExact(double value, char* out) {
+  return FormatExponentialImpl<false>(value, out);
+}
+
+char* FormatFixedExact(double value, char* out) {
+  return FormatFixedImpl<false>(value, out);
+}
+
+}  // namespace korvane
