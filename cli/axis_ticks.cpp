@@ -43,7 +43,12 @@ std::string TickLabel(double value, double step, const SiPrefix& prefix) {
   double scaled = value / prefix.factor;
   if (std::fabs(scaled) < scaledStep * 1e-6) scaled = 0;  // no "-0.0"
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, scaled);
+  if (decimals > 9 || std::fabs(scaled) >= 1e9) {
+    // Only nonsense headers get here (steps of 1e-300 s): keep labels short.
+    std::snprintf(text, sizeof text, "%.3g", scaled);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", decimals, scaled);
+  }
   return text;
 }
 
