@@ -27,5 +27,5 @@ scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-60}"
 
 if [[ -x tests/windows/run_wine_tests.sh ]]; then
   echo "== Windows program tests under Wine"
-  tests/windows/run_wine_tests.sh build/windows-x64
+  tests/windows/run_wine_tests.sh build/windows-x64 build/windows-i686
 fi
