@@ -6,6 +6,7 @@
 
 #include "cli/failure_message.h"
 #include "cli/file_checks.h"
+#include "cli/interrupt.h"
 #include "cli/output_naming.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal.h"
@@ -15,6 +16,9 @@
 namespace korvane::cli {
 
 namespace {
+
+// As a shell reports a process ended by SIGINT.
+constexpr int kExitInterrupted = 130;
 
 // Why an input cannot even be tried, or "" when it can.
 std::string ReasonNotToConvert(const std::string& input, const std::string& output) {
@@ -35,14 +39,17 @@ std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
 }
 
 // Converts one input; true when its table was appended.
-bool ConvertOne(const std::string& input, const std::string& output, bool showProgress) {
+bool ConvertOne(const std::string& input, const std::string& output, bool showProgress,
+                const std::atomic<bool>* interrupted) {
   const std::string refusal = ReasonNotToConvert(input, output);
   if (!refusal.empty()) {
     ReportFailure(input, refusal);
     return false;
   }
   std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(input) : nullptr;
-  const ConversionResult result = ConvertWaveFileDetailed(input.c_str(), output.c_str());
+  ConversionOptions options;
+  options.cancel = interrupted;
+  const ConversionResult result = ConvertWaveFileDetailed(input.c_str(), output.c_str(), options);
   if (bar) {
     bar->Finish(result.ok() ? RenderFinishedLine(input, output, result.rowsWritten,
                                                  result.bytesWritten, bar->SecondsSinceStart())
@@ -71,11 +78,16 @@ int ConvertAll(const CommandLine& commandLine) {
     }
   }
   const bool showProgress = !commandLine.quiet && StandardErrorIsTerminal();
+  const std::atomic<bool>* interrupted = InstallInterruptHandler();
   bool allConverted = true;
   for (const std::string& input : commandLine.inputs) {
     const std::string output =
         OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder);
-    if (!ConvertOne(input, output, showProgress)) allConverted = false;
+    if (!ConvertOne(input, output, showProgress, interrupted)) allConverted = false;
+    if (interrupted->load(std::memory_order_relaxed)) {
+      // The files not yet converted are left alone.
+      return kExitInterrupted;
+    }
   }
   return allConverted ? 0 : 1;
 }

@@ -34,6 +34,8 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     case ConversionStatus::kOutputWriteFailed:
       // The core cut the output back (or removed it when it created it).
       return withSystemReason("cannot write " + output) + " (nothing was appended)";
+    case ConversionStatus::kCancelled:
+      return "interrupted (nothing was appended to " + output + ")";
   }
   return DescribeStatus(result.status);
 }

@@ -12,6 +12,7 @@ const char* DescribeStatus(ConversionStatus status) {
     case ConversionStatus::kBufferUnavailable: return "not enough memory for the 256 MiB sample buffer";
     case ConversionStatus::kOutputOpenFailed: return "cannot open the output";
     case ConversionStatus::kOutputWriteFailed: return "cannot write the output";
+    case ConversionStatus::kCancelled: return "interrupted";
   }
   return "unknown failure";
 }

@@ -15,6 +15,7 @@ enum class ConversionStatus {
   kBufferUnavailable,   // the 256 MiB sample buffer could not be had
   kOutputOpenFailed,    // systemError set
   kOutputWriteFailed,   // write, flush or close failed; systemError set
+  kCancelled,           // the caller asked to stop; the output was restored
 };
 
 struct ConversionResult {

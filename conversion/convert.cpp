@@ -59,6 +59,7 @@ ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outp
     TableWriterOptions writerOptions;
     writerOptions.clock = options.clock;
     writerOptions.openOutput = options.openOutput;
+    writerOptions.cancel = options.cancel;
     const TableWriteResult written = WriteCsvTableDetailed(
         output.c_str(), samples, header, read.sampleBytes, writerOptions);
     result.rowsWritten = written.rowsWritten;
@@ -68,6 +69,8 @@ ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outp
       result.status = ConversionStatus::kOutputOpenFailed;
     } else if (written.status == TableWriteStatus::kWriteFailed) {
       result.status = ConversionStatus::kOutputWriteFailed;
+    } else if (written.status == TableWriteStatus::kCancelled) {
+      result.status = ConversionStatus::kCancelled;
     }
   }
   ReleaseSampleBuffer(samples, kSampleCapacity);

@@ -30,6 +30,9 @@ struct ConversionOptions {
   OpenTableOutputFunction openOutput = nullptr;
   // Must return memory that ReleaseSampleBuffer can free, or null.
   AllocateSampleBufferFunction allocateBuffer = nullptr;
+  // When set and it becomes true (from any thread, or a signal handler), the
+  // conversion stops before its next block and restores the output.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // The same conversion as ConvertWaveFile, telling why it failed.

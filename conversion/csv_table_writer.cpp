@@ -76,7 +76,12 @@ TableWriteResult WriteCsvTableDetailed(const char* outputPath,
     const std::int64_t last = first + kRowsPerBlock < rowCount ? first + kRowsPerBlock : rowCount;
     return formatter.AppendRows(first, last, out);
   };
+  bool cancelled = false;
   const auto write = [&](std::int64_t block, const char* data, std::size_t size) {
+    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+      cancelled = true;
+      return -1;  // any non-zero value stops the pipeline
+    }
     const int writeError = output->Write(data, size);
     if (writeError != 0) return writeError;
     result.bytesWritten += static_cast<std::int64_t>(size);
@@ -95,8 +100,8 @@ TableWriteResult WriteCsvTableDetailed(const char* outputPath,
   }
   if (error != 0) {
     output->Discard();
-    result.status = TableWriteStatus::kWriteFailed;
-    result.systemError = error;
+    result.status = cancelled ? TableWriteStatus::kCancelled : TableWriteStatus::kWriteFailed;
+    result.systemError = cancelled ? 0 : error;
     result.bytesWritten = 0;
     return result;
   }

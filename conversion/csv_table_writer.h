@@ -2,6 +2,7 @@
 // ConversionProgress from 10 to 100 as the rows go out.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "conversion/local_clock.h"
@@ -12,9 +13,10 @@ namespace korvane {
 struct TableWriterOptions {
   LocalClock clock = nullptr;                  // null: the system's clock
   OpenTableOutputFunction openOutput = nullptr; // null: the real file
+  const std::atomic<bool>* cancel = nullptr;    // true: stop and restore
 };
 
-enum class TableWriteStatus { kOk, kOpenFailed, kWriteFailed };
+enum class TableWriteStatus { kOk, kOpenFailed, kWriteFailed, kCancelled };
 
 struct TableWriteResult {
   TableWriteStatus status = TableWriteStatus::kOk;

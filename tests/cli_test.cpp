@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +219,37 @@ TEST(CliConvert, LongerFileIsConvertedUpToTheCapWithAWarning) {
                          ": warning: only the first 268435456 sample bytes (67108864 samples) "
                          "were converted; 6 bytes after them were left out\n");
 }
+
+#ifndef _WIN32
+TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
+  // The largest 16-bit input takes seconds to write; Ctrl-C once the table
+  // has begun to reach the disk.
+  ScratchDir dir;
+  WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().str());
+  std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456);
+  WriteWholeFile(dir.file("second.wfm"), WaveWithSamples(5));
+  WriteWholeFile(dir.file("out.csv"), "earlier table\n");
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string program = KORVANE_CLI_PATH;
+  const std::vector<std::string> arguments = {dir.file("long.wfm"), dir.file("second.wfm"),
+                                              "-o", dir.file("out.csv")};
+  const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
+  const pid_t child = ::fork();
+  if (child == 0) testing::ExecCli(argv, "", err, err);
+  ::close(err);
+  ASSERT_GT(child, 0);
+  for (int wait = 0; wait < 2000 && std::filesystem::file_size(dir.file("out.csv")) < 1000000;
+       ++wait) {
+    ::usleep(5000);
+  }
+  ::kill(child, SIGINT);
+  EXPECT_EQ(testing::ExitCodeOf(child), 130);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("err")),
+            kPrefix + dir.file("long.wfm") + ": interrupted (nothing was appended to " +
+                dir.file("out.csv") + ")\n");
+}
+#endif
 
 #ifdef _WIN32
 TEST(CliConvert, WildcardsAreExpandedOnWindows) {

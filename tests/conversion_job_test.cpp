@@ -2,6 +2,7 @@
 // and that the output file is never left changed by a failed conversion.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -195,6 +196,36 @@ TEST(ConversionJob, WriteFailuresRestoreTheOutputExactly) {
       EXPECT_EQ(ConversionProgress.load(), expectedProgress);
     }
   }
+}
+
+TEST(ConversionJob, CancelStopsBeforeTheNextBlockAndRestoresTheOutput) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("in.wfm"), WaveWithSamples(200000));
+  WriteWholeFile(dir.file("out.csv"), "earlier table\n");
+  static std::atomic<bool> cancel{false};
+  cancel = false;
+  struct CancellingOutput final : TableOutput {
+    explicit CancellingOutput(std::unique_ptr<TableOutput> real) : real_(std::move(real)) {}
+    int Write(const char* data, std::size_t size) override {
+      cancel = true;  // as if Ctrl-C came while the first block was written
+      return real_->Write(data, size);
+    }
+    int Finish() override { return real_->Finish(); }
+    void Discard() override { real_->Discard(); }
+    std::unique_ptr<TableOutput> real_;
+  };
+  ConversionOptions options;
+  options.cancel = &cancel;
+  options.openOutput = [](const char* path, int* error) -> std::unique_ptr<TableOutput> {
+    std::unique_ptr<TableOutput> real = OpenFileTableOutput(path, error);
+    if (!real) return nullptr;
+    return std::make_unique<CancellingOutput>(std::move(real));
+  };
+  const ConversionResult result = ConvertWaveFileDetailed(
+      dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
+  EXPECT_EQ(result.status, ConversionStatus::kCancelled);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
+  EXPECT_LT(ConversionProgress.load(), 100);
 }
 
 TEST(ConversionJob, ProgressRisesThroughTheMilestonesToExactlyOneHundred) {

@@ -1,0 +1,13 @@
+// Ctrl-C (and, on POSIX, SIGTERM and SIGHUP) while converting: the running
+// conversion stops before its next block and restores its output, and the
+// batch ends, rather than leaving half a table behind.
+#pragma once
+
+#include <atomic>
+
+namespace korvane::cli {
+
+// Installs the handlers once; returns the flag they set.
+const std::atomic<bool>* InstallInterruptHandler();
+
+}  // namespace korvane::cli
