@@ -7,7 +7,7 @@ jobs=$(nproc)
 for preset in asan tsan; do
   echo "== build: $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" --target korvane_tests
+  cmake --build --preset "$preset" -j "$jobs"
 done
 echo "== tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
