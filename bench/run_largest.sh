@@ -27,7 +27,8 @@ measure() {
   for ((r = 0; r < n; r++)); do
     rm -f "$work/out.csv" "$work/copy.csv"
     local line
-    line=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
+    line=$(tail -1 "$work/time.txt")
     times+=("${line% *}")
     ((${line#* } > rss)) && rss=${line#* }
   done
