@@ -2,6 +2,8 @@
 // through a function pointer so that tests can fix it.
 #pragma once
 
+#include <ctime>
+
 namespace korvane {
 
 struct LocalDateTime {
@@ -15,6 +17,12 @@ struct LocalDateTime {
 // Fills the local time; returns false (leaving the placeholders year 0,
 // month 0, day 0, hour -1, minute -1) when the local time is not available.
 using LocalClock = bool (*)(LocalDateTime* now);
+
+// The fields of a broken-down C time.
+inline LocalDateTime LocalDateTimeFromTm(const std::tm& local) {
+  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min};
+}
 
 // This machine's clock, in its time-zone setting.
 bool ReadSystemLocalClock(LocalDateTime* now);

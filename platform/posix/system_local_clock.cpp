@@ -10,11 +10,7 @@ bool ReadSystemLocalClock(LocalDateTime* now) {
   if (seconds == static_cast<std::time_t>(-1) || ::localtime_r(&seconds, &local) == nullptr) {
     return false;
   }
-  now->year = local.tm_year + 1900;
-  now->month = local.tm_mon + 1;
-  now->day = local.tm_mday;
-  now->hour = local.tm_hour;
-  now->minute = local.tm_min;
+  *now = LocalDateTimeFromTm(local);
   return true;
 }
 
