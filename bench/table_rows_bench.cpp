@@ -81,3 +81,32 @@ BENCHMARK(BM_Rows32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnprintfRows16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Rows far into the largest record (16-bit, the header of the largest-input
+// benchmark), where seven digits repeat the same time for runs of rows.
+void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
+  static const std::vector<unsigned char> samples(268435456, 0);
+  korvane::WaveFileBuilder wave;
+  wave.spanFirst(0).spanLast(499).recordLength(10000000).probeAtten(10.0f).sampleRate(2.5e9)
+      .sourceCode(1).horizontalScale(2e-3).verticalScale(0.2).sampleBits(16);
+  korvane::WaveHeader header{};
+  std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
+  const korvane::TableRowFormatter formatter(korvane::ComputeDerivedQuantities(header),
+                                             samples.data(), 134217728,
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0});
+  const std::int64_t first = state.range(0);
+  std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
+  for (auto _ : state) {
+    for (std::int64_t row = first; row < first + kRows; row += kBlockRows) {
+      benchmark::DoNotOptimize(formatter.AppendRows(row, row + kBlockRows, block.data()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RowsFarIntoLargestRecord)
+    ->Arg(1000000)->Arg(8000000)->Arg(30000000)->Arg(120000000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -196,9 +196,10 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
   // Rows far into a long record print the same time for runs of rows; each
   // row must still print exactly its own i x step.
   const double kInfinity = std::numeric_limits<double>::infinity();
-  const double steps[] = {2e-9, 1e-12, -3e-7, 0.5, 1.0 / 3.0, 5e-324, -0.0, kInfinity,
+  const double steps[] = {2e-9, 1e-9, 1e-12, -3e-7, 0.5, 1.0 / 3.0, 5e-324, -0.0, kInfinity,
                           -kInfinity, std::numeric_limits<double>::quiet_NaN()};
-  const std::int64_t starts[] = {12, 9999950, 134217000};
+  // Row 10^8 x 1e-9 crosses a decade, where runs grow tenfold.
+  const std::int64_t starts[] = {12, 9999950, 99999500, 134217000};
   // Zero samples for every row up to the last one formatted.
   const std::vector<unsigned char> samples(2 * (134217000 + 1000), 0);
   for (double step : steps) {
