@@ -1,9 +1,20 @@
 #include "korvane_dlg.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "about_dlg.h"
+#include "conversion/convert.h"
+#include "csv_extension.h"
+#include "framework/file_dialog.h"
 #include "framework/paint_dc.h"
+#include "framework/win_app.h"
+
+namespace {
+
+constexpr char kFileFilter[] = "All Files (*.*)|*.*||";
+
+}  // namespace
 
 // Button 1 (the Save button, and Enter) is mapped here, so it never reaches
 // the base class's OK handling and never closes the dialog.
@@ -73,8 +84,61 @@ void CKorvaneDlg::OnPaint() {
 
 HCURSOR CKorvaneDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-void CKorvaneDlg::OnBnClickedBrowse() {}
+// Only OFN_HIDEREADONLY: the dialog also accepts a name that does not exist;
+// the conversion then reports it.
+void CKorvaneDlg::OnBnClickedBrowse() {
+  CFileDialog openDialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, kFileFilter);
+  if (openDialog.DoModal() == IDOK) {
+    m_strFile = openDialog.GetPathName();
+  } else {
+    m_strFile.Empty();
+  }
+  UpdateData(FALSE);
+}
 
-void CKorvaneDlg::OnBnClickedSave() {}
+void CKorvaneDlg::OnBnClickedSave() {
+  if (m_strFile.IsEmpty()) return;  // nothing browsed, or the last browse was cancelled
 
-void CKorvaneDlg::OnTimer(UINT_PTR timerId) { CDialogEx::OnTimer(timerId); }
+  m_progress.SetRange(0, 100);
+  m_progress.SetPos(0);
+  // No overwrite question: the table is appended to an existing file.
+  CFileDialog saveDialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, kFileFilter);
+  if (saveDialog.DoModal() != IDOK) return;
+  m_strSaveFile = WithCsvExtension(saveDialog.GetPathName());
+
+  // Disabled before the worker exists and enabled again only by the worker:
+  // no second conversion can start, and the paths cannot change while the
+  // worker copies them.
+  EnableWindow(FALSE);
+  HANDLE worker = CreateThread(nullptr, 0, &CKorvaneDlg::ConversionWorker, this, 0, nullptr);
+  if (worker == nullptr) {
+    EnableWindow(TRUE);  // nothing will run: leave the dialog usable
+    return;
+  }
+  CloseHandle(worker);  // the dialog neither waits for the worker nor tracks it
+}
+
+DWORD WINAPI CKorvaneDlg::ConversionWorker(LPVOID parameter) {
+  auto* dialog = static_cast<CKorvaneDlg*>(parameter);
+  // The timer belongs to the dialog: its messages arrive on the main thread.
+  dialog->SetTimer(ID_PROGRESS_TIMER, kProgressTimerPeriodMs);
+
+  const CStringA input = dialog->m_strFile;
+  const CStringA output = dialog->m_strSaveFile;
+  const bool converted = ConvertWaveFile(input, output);
+
+  const CWinApp* app = GetApp();
+  ::MessageBoxA(dialog->GetSafeHwnd(), converted ? "OK" : "Error",
+                app != nullptr ? app->m_strAppName.GetString() : "", MB_OK);
+
+  dialog->KillTimer(ID_PROGRESS_TIMER);
+  dialog->EnableWindow(TRUE);
+  return 0;
+}
+
+void CKorvaneDlg::OnTimer(UINT_PTR timerId) {
+  if (timerId == ID_PROGRESS_TIMER) {
+    m_progress.SetPos(ConversionProgress.load(std::memory_order_relaxed));
+  }
+  CDialogEx::OnTimer(timerId);
+}

@@ -1,5 +1,6 @@
 // The program's main dialog: the input path box, the browse button, the
 // Save button and the progress bar, with the About box on its system menu.
+// Save converts on a worker thread of its own while the dialog is disabled.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,10 @@
 #include "framework/progress_ctrl.h"
 #include "framework/string_a.h"
 #include "resources/resource.h"
+
+// The timer that refreshes the progress bar while a conversion runs.
+constexpr UINT_PTR ID_PROGRESS_TIMER = 1001;
+constexpr UINT kProgressTimerPeriodMs = 500;
 
 class CKorvaneDlg : public CDialogEx {
  public:
@@ -35,5 +40,9 @@ class CKorvaneDlg : public CDialogEx {
   CProgressCtrl m_progress;
 
  private:
+  // Runs one conversion with the dialog (its argument) disabled, shows the
+  // result and enables the dialog again once the user has dismissed it.
+  static DWORD WINAPI ConversionWorker(LPVOID dialog);
+
   static const MessageMapEntry messageEntries[];
 };

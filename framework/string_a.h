@@ -25,6 +25,11 @@ class CStringA {
   }
   friend bool operator==(const CStringA& a, const CStringA& b) { return a.text_ == b.text_; }
   friend bool operator!=(const CStringA& a, const CStringA& b) { return !(a == b); }
+  // Against a literal: compares the text, not the pointers.
+  friend bool operator==(const CStringA& a, const char* b) {
+    return a.text_ == (b != nullptr ? b : "");
+  }
+  friend bool operator!=(const CStringA& a, const char* b) { return !(a == b); }
 
   // Byte offset of the last character equal to ch, or -1.
   int ReverseFind(char ch) const;

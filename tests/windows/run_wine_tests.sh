@@ -9,10 +9,13 @@
 #
 # Starts Xvfb on a free display and a fresh Wine prefix under the
 # zh_CN.UTF-8 locale (which must have been generated), runs the in-process
-# dialog tests, the file checks of the built executables and a short session
-# with the real Korvane.exe driven by X input, and keeps screenshots in
+# dialog tests, the file checks of the built executables and a session with
+# the real Korvane.exe driven by X input as a user would (the About box, and
+# conversions through the real file dialogs, checked against
+# korvane-convert), and keeps a screenshot of each step in
 # BUILD_DIR/screenshots. Ends with "N passed, M failed"; exits 1 on any
-# failure. Everything it starts is stopped on the way out.
+# failure. Every step has a time limit, and everything the runner starts is
+# stopped on the way out.
 set -u
 
 if [ $# -lt 1 ]; then
@@ -43,12 +46,20 @@ finish() {
 
 cleanup() {
   if [ -n "$korvane_pid" ]; then kill "$korvane_pid" 2>/dev/null; fi
-  if [ -d "$work/prefix" ]; then WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null; fi
+  # Every Windows process of the prefix, the ones the program started too.
+  if [ -d "$work/prefix" ]; then WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# Runs a command with a time limit: SECONDS COMMAND...; 124 when it ran out.
+limited() {
+  local seconds=$1
+  shift
+  timeout --kill-after=10 "$seconds" "$@"
+}
 
 # Adds the counts of a line "N passed, M failed" from a sub-check's output.
 add_counts() {
@@ -63,15 +74,17 @@ add_counts() {
 }
 
 # --- build -----------------------------------------------------------------
-if ! cmake --build "$build_dir" -j 2 --target Korvane korvane_windows_tests window_probe \
+if ! cmake --build "$build_dir" -j 2 \
+    --target Korvane korvane_windows_tests window_probe korvane-convert \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
   finish
 fi
 korvane="$build_dir/app/Korvane.exe"
-dialog_tests="$build_dir/tests/windows/korvane_windows_tests.exe"
+dialog_tests="$build_dir/tests/windows/dialog-tests/Korvane.exe"
 probe_exe="$build_dir/tests/windows/window_probe.exe"
+converter="$build_dir/cli/korvane-convert.exe"
 
 # --- checks of the built files (no Wine needed) ----------------------------
 python3 "$here/check_exe.py" x86_64 "$korvane" | tee "$work/check-x64.log"
@@ -104,28 +117,37 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1
-"$wineserver" -w
+if ! limited 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
+    ! limited 120 "$wineserver" -w; then
+  tail -n 20 "$work/wineboot.log"
+  fail "making a Wine prefix (wineboot failed or took over 5 minutes)"
+  finish
+fi
 # Wine draws the window frames itself: there is no window manager.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
-"$wineserver" -w
+limited 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+limited 60 "$wineserver" -w
 
 mkdir -p "$screenshots"
-screenshot() { import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
+rm -f "$screenshots"/*.png
+screenshot() { limited 30 import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 
 # --- the dialogs in-process -------------------------------------------------
-"$wine" "$dialog_tests" 2>&1 | tr -d '\r' | tee "$work/dialog-tests.log"
+limited 900 "$wine" "$dialog_tests" 2>&1 | tr -d '\r' | tee "$work/dialog-tests.log"
+dialog_tests_status=${PIPESTATUS[0]}
 gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/dialog-tests.log")
 gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$work/dialog-tests.log")
-if [ -z "$gtest_passed" ]; then
-  fail "in-process dialog tests (ended without a summary)"
+if [ "$dialog_tests_status" -eq 124 ]; then
+  fail "in-process dialog tests (stopped after 15 minutes)"
+elif [ -z "$gtest_passed" ]; then
+  fail "in-process dialog tests (ended without a summary, exit status $dialog_tests_status)"
 else
   passed=$((passed + gtest_passed))
   failed=$((failed + ${gtest_failed:-0}))
 fi
 
 # --- the real program, driven by X input ------------------------------------
-probe() { "$wine" "$probe_exe" "$@" 2>/dev/null; }
+# A probe waits 30 s at most by itself; the limit guards against a hung Wine.
+probe() { limited 90 "$wine" "$probe_exe" "$@" 2>/dev/null; }
 probe_lines() { probe "$@" | tr -d '\r'; }
 # Without a window manager Wine may take a click as activation only, and
 # keys only reach a window that was clicked: move, pause, click, pause.
@@ -144,6 +166,142 @@ press() {
   sleep 0.3
 }
 
+# The Windows form of a path of this machine: drive Z: is the root in every
+# Wine prefix.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# The caption of the window that the main dialog owns (a file dialog or the
+# result box); empty when there is none.
+owned_title() { probe_lines title owned:Korvane; }
+
+# Waits until owned_title is TITLE (or until it is not, with "not" first).
+wait_owned_title() {  # [not] TITLE SECONDS
+  local negate=
+  if [ "$1" = not ]; then negate=1; shift; fi
+  local deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ "$(owned_title)" = "$1" ]; then
+      [ -z "$negate" ] && return 0
+    else
+      [ -n "$negate" ] && return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Clicks control ID of the main dialog until the window it opens shows.
+# Clicks again when nothing came: the first click after a modal window has
+# closed may only activate the dialog.
+open_owned_window() {  # ID
+  local x y
+  read -r x y < <(probe_lines center Korvane "$1") || return 1
+  for _ in 1 2 3; do
+    click_at "$x" "$y"
+    probe wait owned:Korvane 5 >/dev/null && return 0
+  done
+  return 1
+}
+
+# Types a full path into the file name box of the file dialog on screen
+# (what the box held is selected first, so the path replaces it), checks it
+# arrived, takes a screenshot and confirms with Enter. True once the dialog
+# has closed.
+choose_in_file_dialog() {  # PATH SCREENSHOT
+  local x y title typed=
+  title=$(owned_title)
+  read -r x y < <(probe_lines center owned:Korvane Edit) || return 1
+  for _ in 1 2 3; do
+    click_at "$x" "$y"
+    press End
+    xdotool key --delay 100 shift+Home
+    sleep 0.3
+    xdotool type --delay 60 "$1"
+    sleep 0.5
+    if probe_lines texts owned:Korvane | grep '^Edit|' | cut -d'|' -f3- | grep -qxF "$1"; then
+      typed=1
+      break
+    fi
+  done
+  [ -n "$typed" ] || return 1
+  screenshot "$2"
+  press Return
+  wait_owned_title not "$title" 10
+}
+
+# One conversion as a user makes it: "..." and the input path in the real
+# open-file dialog, "保存" and the output name in the save dialog, then the
+# result box, read and dismissed. Screenshots NAME-1... of each step. Sets
+# result_text (the box's text) and result_bar (the bar while it showed:
+# "position low high"); false, with a failed check, when a step did not work.
+result_text=
+result_bar=
+convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
+  local name=$1 x y
+  result_text=
+  result_bar=
+  if ! open_owned_window 1001; then
+    fail "$name: \"...\" opens the open-file dialog"
+    return 1
+  fi
+  screenshot "$name-1-open-dialog"
+  if ! choose_in_file_dialog "$2" "$name-2-input-typed"; then
+    fail "$name: the open-file dialog takes the typed path $2 and closes"
+    return 1
+  fi
+  sleep 2  # the screen shows a closed window for a while after it has gone
+  screenshot "$name-3-input-chosen"
+  if probe_lines texts Korvane | grep -qxF "Edit|1000|$2"; then
+    pass "$name: the path box shows the chosen input"
+  else
+    fail "$name: the path box shows the chosen input"
+  fi
+
+  if ! open_owned_window 1; then
+    fail "$name: 保存 opens the save dialog"
+    return 1
+  fi
+  screenshot "$name-4-save-dialog"
+  if ! choose_in_file_dialog "$3" "$name-5-output-typed"; then
+    fail "$name: the save dialog takes the typed name $3 and closes"
+    return 1
+  fi
+  if ! wait_owned_title Korvane 60; then
+    fail "$name: a result box captioned Korvane appears within a minute"
+    return 1
+  fi
+  sleep 1  # the timer refreshes the bar every half second
+  screenshot "$name-6-result"
+  result_text=$(probe_lines texts owned:Korvane | sed -n 's/^Static|65535|//p')
+  result_bar=$(probe_lines progress Korvane 1002)
+  if probe enabled Korvane; then
+    fail "$name: the dialog takes no input while the result is shown"
+  else
+    pass "$name: the dialog takes no input while the result is shown"
+  fi
+
+  read -r x y < <(probe_lines center owned:Korvane 1)
+  for _ in 1 2 3; do
+    click_at "$x" "$y"
+    wait_owned_title '' 3 && break
+  done
+  local enabled=
+  for _ in $(seq 20); do
+    if probe enabled Korvane; then enabled=1; break; fi
+    sleep 0.2
+  done
+  sleep 2
+  screenshot "$name-7-dismissed"
+  if [ -z "$(owned_title)" ] && [ -n "$enabled" ]; then
+    pass "$name: 确定 closes the result box and the dialog takes input again"
+  else
+    fail "$name: 确定 closes the result box and the dialog takes input again"
+  fi
+}
+
+# A table without the value of its conversion time.
+without_gen_time() { sed 's/^GenTime,[^,]*,/GenTime,,/' "$1"; }
+
 "$wine" "$korvane" >"$work/korvane.log" 2>&1 &
 korvane_pid=$!
 if probe wait Korvane >/dev/null; then
@@ -157,10 +315,12 @@ if probe wait Korvane >/dev/null; then
   sleep 0.5
   press Return
   sleep 1
-  if probe_lines texts Korvane | grep -qx 'Edit|1000|abc' && probe wait Korvane 1; then
-    pass "typed keys reach the path box, and Enter leaves the dialog open"
+  # Nothing was browsed: Enter (the Save command) opens no save dialog.
+  if probe_lines texts Korvane | grep -qx 'Edit|1000|abc' && probe wait Korvane 1 >/dev/null &&
+      ! probe wait owned:Korvane 2 >/dev/null; then
+    pass "typed keys reach the path box, and Enter leaves the dialog open and saves nothing"
   else
-    fail "typed keys reach the path box, and Enter leaves the dialog open"
+    fail "typed keys reach the path box, and Enter leaves the dialog open and saves nothing"
   fi
 
   # The system menu from the keyboard; its last item is ours. (Its mnemonic
@@ -186,6 +346,47 @@ if probe wait Korvane >/dev/null; then
     fi
   else
     fail "the system menu's About item opens the About box"
+  fi
+
+  # Converting the shipped demo waveform, checked against the command-line
+  # converter's table of the same file. The folder name holds a dot, so the
+  # output name's extension is found in the folder and ".csv" is appended.
+  e2e="$work/e2e"
+  mkdir -p "$e2e"
+  cp "$here/../../samples/demo.wfm" "$e2e/demo.wfm"
+  if convert_as_a_user convert "$(windows_path "$e2e/demo.wfm")" "$(windows_path "$e2e/table")"; then
+    if [ "$result_text" = OK ] && [ "$result_bar" = "100 0 100" ]; then
+      pass "convert: the result box says OK, and the bar stands at 100"
+    else
+      fail "convert: the result box says OK, and the bar stands at 100 (got '$result_text', bar '$result_bar')"
+    fi
+    limited 120 "$wine" "$converter" "$(windows_path "$e2e/demo.wfm")" \
+      -o "$(windows_path "$e2e/cli.csv")" -q >"$work/converter.log" 2>&1
+    if [ -s "$e2e/table.csv" ] && [ -s "$e2e/cli.csv" ] &&
+        cmp -s <(without_gen_time "$e2e/table.csv") <(without_gen_time "$e2e/cli.csv"); then
+      pass "convert: table.csv is korvane-convert's table of the same file (the GenTime value aside)"
+    else
+      ls -l "$e2e" >&2
+      fail "convert: table.csv is korvane-convert's table of the same file (the GenTime value aside)"
+    fi
+  fi
+
+  # A name that does not exist: the open-file dialog takes it, the job does
+  # not. Saved over the table just written: the save dialog asks nothing, and
+  # the failed job leaves that file as it was.
+  cp "$e2e/table.csv" "$e2e/table-before.csv" 2>/dev/null
+  if convert_as_a_user missing "$(windows_path "$e2e/no-such.wfm")" \
+      "$(windows_path "$e2e/table.csv")"; then
+    if [ "$result_text" = Error ] && [ "$result_bar" = "5 0 100" ]; then
+      pass "missing: the result box says Error, and the bar stands at 5"
+    else
+      fail "missing: the result box says Error, and the bar stands at 5 (got '$result_text', bar '$result_bar')"
+    fi
+    if cmp -s "$e2e/table.csv" "$e2e/table-before.csv" && [ ! -e "$e2e/table.csv.csv" ]; then
+      pass "missing: the chosen table.csv is left as it was"
+    else
+      fail "missing: the chosen table.csv is left as it was"
+    fi
   fi
 
   click_at "$edit_x" "$edit_y"

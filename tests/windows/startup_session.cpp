@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "korvane_app.h"
 
@@ -28,12 +27,30 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
-BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
+struct OwnedSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<OwnedSearch*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
+      GetWindow(window, GW_OWNER) != search->owner || ClassName(window) != L"#32770") {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
 }
 
 }  // namespace
+
+HWND FindOwnedDialog(HWND owner) {
+  OwnedSearch search{owner, nullptr};
+  EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 bool WaitUntil(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -111,17 +128,26 @@ bool StartupSession::WaitForEnd() {
 }
 
 StartupSession::~StartupSession() {
-  if (!finished_) {
-    // Owned dialogs (the About box) first: the main dialog's loop can only
-    // end once theirs have.
-    std::vector<HWND> windows;
-    EnumThreadWindows(threadId_, CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    for (HWND window : windows) {
-      if (window != mainDialog_ && ClassName(window) == L"#32770") {
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  if (!finished_ && mainDialog_ != nullptr) {
+    // Owned dialogs first: the main dialog's loop can only end once the
+    // About box's has, and a conversion worker must not outlive the dialog
+    // it works on. A worker still converting shows its result later, so
+    // answer owned dialogs until the main dialog takes input again, and let
+    // the worker of a result box end.
+    WaitUntil([this] {
+      if (!IsWindow(mainDialog_) || IsWindowEnabled(mainDialog_)) return true;
+      if (HWND owned = FindOwnedDialog(mainDialog_)) {
+        const DWORD thread = GetWindowThreadProcessId(owned, nullptr);
+        HANDLE worker = thread != threadId_ ? OpenThread(SYNCHRONIZE, FALSE, thread) : nullptr;
+        PostMessageW(owned, WM_COMMAND, IDCANCEL, 0);
+        if (worker != nullptr) {
+          WaitForSingleObject(worker, 20000);
+          CloseHandle(worker);
+        }
       }
-    }
-    if (mainDialog_ != nullptr) PostMessageW(mainDialog_, WM_COMMAND, IDCANCEL, 0);
+      return false;
+    });
+    PostMessageW(mainDialog_, WM_COMMAND, IDCANCEL, 0);
   }
   if (!WaitForEnd()) {
     // A dialog that ignores Cancel would keep the thread forever.

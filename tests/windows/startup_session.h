@@ -15,7 +15,8 @@ class StartupSession {
  public:
   // Starts the sequence and waits for the main dialog to appear.
   StartupSession();
-  // Closes whatever is still open and waits for the sequence to end.
+  // Closes whatever is still open (a conversion's result box included, once
+  // it comes) and waits for the sequence to end.
   ~StartupSession();
   StartupSession(const StartupSession&) = delete;
   StartupSession& operator=(const StartupSession&) = delete;
@@ -42,6 +43,10 @@ bool WaitUntil(const std::function<bool()>& condition);
 
 // A visible top-level dialog of thread whose owner is owner (null: any).
 HWND FindDialog(DWORD thread, HWND owner, const std::wstring& caption);
+
+// A visible dialog owned by owner, made by any thread of this process (the
+// conversion's result box belongs to its worker thread). Null when none.
+HWND FindOwnedDialog(HWND owner);
 
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
