@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 #include "conversion/convert.h"
 #include "conversion/wave_header.h"
@@ -254,6 +259,27 @@ TEST(ConversionJob, FullDiskIsAFailure) {
   EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
   EXPECT_EQ(result.systemError, ENOSPC);
   EXPECT_FALSE(ConvertWaveFile(dir.file("in.wfm").c_str(), "/dev/full"));
+}
+
+TEST(ConversionJob, FileSizeLimitMidTableIsUndone) {
+  // The kernel refuses to grow the file past 1 MiB (EFBIG, as on a volume
+  // that cannot hold the table): the part that got written must go again.
+  ScratchDir dir;
+  WriteWholeFile(dir.file("in.wfm"), WaveWithSamples(200000));
+  WriteWholeFile(dir.file("out.csv"), "earlier table\n");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const ConversionResult result =
+      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
+  EXPECT_EQ(result.systemError, EFBIG);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
 }
 #endif
 
