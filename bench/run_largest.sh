@@ -2,12 +2,15 @@
 # Whole conversions of the largest inputs (268435456 sample bytes, 16- and
 # 32-bit), timed as processes: the converter to /dev/null and to a new file,
 # the per-row printf baseline to /dev/null, and yardsticks for just writing
-# the same number of bytes to a new file on the same disk:
-#  - dd from /dev/zero with 1 MiB writes: the same write path as the
-#    converter's (write calls into the page cache, then the disk);
+# the same bytes to a new file on the same disk:
+#  - dd copying the finished table into a new file in 1 MiB reads and
+#    writes: the converter's own write path (write calls from a user buffer
+#    into the page cache, then the disk) with the same bytes;
 #  - cat of the finished table into a new file: GNU cat copies inside the
 #    kernel (copy_file_range) when both ends are files, with no write calls
-#    at all, so it is faster than any program that writes can be.
+#    at all, so it is faster than any program that writes can be;
+#  - dd from /dev/zero: writes from one small, always-cached buffer, a lower
+#    bound no real data reaches.
 # The converter to a file and the yardsticks run in turn, pair by pair, each
 # after a sync, so that the page cache's state hits them alike.
 #   bench/run_largest.sh [RUNS] [WORKDIR]
@@ -39,7 +42,7 @@ for bits in 16 32; do
   in=$work/w$bits.wfm
   $build/cli/korvane-convert -q "$in" -o "$work/table.csv"
   bytes=$(stat -c %s "$work/table.csv")
-  null=() file=() yard=() ratio=() cats=() catratio=() rss=()
+  null=() file=() yard=() ratio=() cats=() catratio=() zeros=() rss=()
   for ((r = 0; r < runs; r++)); do
     timed $build/cli/korvane-convert -q "$in" -o /dev/null
     null+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB")
@@ -47,7 +50,7 @@ for bits in 16 32; do
     timed $build/cli/korvane-convert -q "$in" -o "$work/out.csv"
     file+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB"); local_file=$SECONDS_TAKEN
     rm -f "$work/out.csv" "$work/copy.csv"; sync
-    timed dd if=/dev/zero of="$work/copy.csv" bs=1M count="$bytes" iflag=count_bytes status=none
+    timed dd if="$work/table.csv" of="$work/copy.csv" bs=1M status=none
     yard+=("$SECONDS_TAKEN")
     ratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
     rm -f "$work/copy.csv"; sync
@@ -55,15 +58,19 @@ for bits in 16 32; do
     cats+=("$SECONDS_TAKEN")
     catratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
     rm -f "$work/copy.csv"; sync
+    timed dd if=/dev/zero of="$work/copy.csv" bs=1M count="$bytes" iflag=count_bytes status=none
+    zeros+=("$SECONDS_TAKEN")
+    rm -f "$work/copy.csv"; sync
   done
   rm -f "$work/table.csv"
   echo "== $bits-bit samples: $((268435456 / (bits / 8))) rows, $bytes table bytes"
   echo "converter to /dev/null:   median $(median "${null[@]}") s  (runs: ${null[*]})"
   echo "converter to a new file:  median $(median "${file[@]}") s  (runs: ${file[*]})"
-  echo "yardstick, dd to a file:  median $(median "${yard[@]}") s  (runs: ${yard[*]})"
-  echo "file / dd, pair by pair:  median $(median "${ratio[@]}")  (pairs: ${ratio[*]})"
+  echo "dd copy of the table:     median $(median "${yard[@]}") s  (runs: ${yard[*]})"
+  echo "file / dd copy, pair by pair: median $(median "${ratio[@]}")  (pairs: ${ratio[*]})"
   echo "cat (in-kernel copy):     median $(median "${cats[@]}") s  (runs: ${cats[*]})"
   echo "file / cat, pair by pair: median $(median "${catratio[@]}")  (pairs: ${catratio[*]})"
+  echo "dd from /dev/zero:        median $(median "${zeros[@]}") s  (runs: ${zeros[*]})"
   echo "peak RSS of the converter: $(maximum "${rss[@]}") KB (sample bytes: 262144 KB)"
   if [[ $bits == 16 && ${KORVANE_BENCH_BASELINE:-1} == 1 ]]; then
     timed $build/bench/korvane-printf-baseline "$in" /dev/null
