@@ -53,11 +53,11 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
-HWND FindWindowSpec(const std::wstring& spec) {
+HWND FindWindowByQuery(const std::wstring& query) {
   const std::wstring ownedPrefix = L"owned:";
-  Search search{spec, nullptr, nullptr};
-  if (spec.compare(0, ownedPrefix.size(), ownedPrefix) == 0) {
-    HWND owner = FindWindowSpec(spec.substr(ownedPrefix.size()));
+  Search search{query, nullptr, nullptr};
+  if (query.compare(0, ownedPrefix.size(), ownedPrefix) == 0) {
+    HWND owner = FindWindowByQuery(query.substr(ownedPrefix.size()));
     if (owner == nullptr) return nullptr;
     search.owner = owner;
   }
@@ -72,9 +72,9 @@ void PrintUtf8(const std::wstring& text) {
   std::fputs(utf8.c_str(), stdout);
 }
 
-bool WaitFor(const std::wstring& spec, bool present, int seconds) {
+bool WaitFor(const std::wstring& query, bool present, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
-    if ((FindWindowSpec(spec) != nullptr) == present) return true;
+    if ((FindWindowByQuery(query) != nullptr) == present) return true;
     Sleep(100);
   }
   return false;
@@ -139,13 +139,13 @@ int main() {
     return 2;
   }
   const std::wstring command = args[1];
-  const std::wstring spec = args[2];
+  const std::wstring query = args[2];
 
   const int seconds = count >= 4 ? static_cast<int>(std::wcstol(args[3], nullptr, 10)) : 30;
-  if (command == L"wait") return WaitFor(spec, true, seconds) ? 0 : 1;
-  if (command == L"gone") return WaitFor(spec, false, seconds) ? 0 : 1;
+  if (command == L"wait") return WaitFor(query, true, seconds) ? 0 : 1;
+  if (command == L"gone") return WaitFor(query, false, seconds) ? 0 : 1;
 
-  HWND window = FindWindowSpec(spec);
+  HWND window = FindWindowByQuery(query);
   if (window == nullptr) {
     std::fputs("no such window\n", stderr);
     return 1;
