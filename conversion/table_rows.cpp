@@ -36,6 +36,14 @@ constexpr const char* kRowLabels[TableRowFormatter::kLabelledRows] = {
 // building the text of all 65536 possible ones.
 constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
 
+// A row past the labelled ones starts with three empty fields.
+char* AppendPlainRowStart(char* out) {
+  out[0] = ',';
+  out[1] = ',';
+  out[2] = ',';
+  return out + 3;
+}
+
 }  // namespace
 
 char* AppendPaddedInt(int value, int width, char* out) {
@@ -273,15 +281,19 @@ class TimeColumn {
 
 }  // namespace
 
+char* TableRowFormatter::AppendAmplitudeAndEnd(std::int64_t row, char* out) const {
+  *out++ = ',';
+  out = AppendAmplitude(row, out);
+  out[0] = ',';
+  out[1] = '\n';
+  return out + 2;
+}
+
 char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char* out) const {
   for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
     out = AppendLabelAndValue(static_cast<int>(i), out);
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
-    *out++ = ',';
-    out = AppendAmplitude(i, out);
-    out[0] = ',';
-    out[1] = '\n';
-    out += 2;
+    out = AppendAmplitudeAndEnd(i, out);
   }
   const TimeColumn times(quantities_.timeStep);
   std::int64_t row = first > kLabelledRows ? first : kLabelledRows;
@@ -290,15 +302,9 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
     if (!times.RunsWorthFinding(row, last, &until)) {
       // Neighbouring rows mostly differ: format each one in place.
       for (; row < until; ++row) {
-        out[0] = ',';
-        out[1] = ',';
-        out[2] = ',';
-        out = FormatExponential(static_cast<double>(row) * quantities_.timeStep, out + 3);
-        *out++ = ',';
-        out = AppendAmplitude(row, out);
-        out[0] = ',';
-        out[1] = '\n';
-        out += 2;
+        out = AppendPlainRowStart(out);
+        out = FormatExponential(static_cast<double>(row) * quantities_.timeStep, out);
+        out = AppendAmplitudeAndEnd(row, out);
       }
       continue;
     }
@@ -307,16 +313,9 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
       TimeText next;
       const std::int64_t runEnd = times.RunEnd(row, text, until, &next);
       for (; row < runEnd; ++row) {
-        out[0] = ',';
-        out[1] = ',';
-        out[2] = ',';
-        std::memcpy(out + 3, text.text, kMaxExponentialLength);
-        out += 3 + text.length;
-        *out++ = ',';
-        out = AppendAmplitude(row, out);
-        out[0] = ',';
-        out[1] = '\n';
-        out += 2;
+        out = AppendPlainRowStart(out);
+        std::memcpy(out, text.text, kMaxExponentialLength);
+        out = AppendAmplitudeAndEnd(row, out + text.length);
       }
       if (row < until) text = next;
     }

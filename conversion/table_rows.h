@@ -37,6 +37,8 @@ class TableRowFormatter {
  private:
   char* AppendLabelAndValue(int row, char* out) const;
   char* AppendAmplitude(std::int64_t index, char* out) const;
+  // ",<amplitude>,\n": the end of every row.
+  char* AppendAmplitudeAndEnd(std::int64_t row, char* out) const;
 
   DerivedQuantities quantities_;
   const unsigned char* samples_;
