@@ -9,6 +9,10 @@
 
 #include "conversion/table_output.h"
 
+#ifdef __linux__
+#include "platform/linux/spliced_file_writer.h"
+#endif
+
 namespace korvane {
 
 namespace {
@@ -18,11 +22,39 @@ class PosixFileTableOutput final : public TableOutput {
   PosixFileTableOutput(int fd, std::string path, bool created, off_t originalSize)
       : fd_(fd), path_(std::move(path)), created_(created), originalSize_(originalSize) {}
 
+#ifdef __linux__
+  // Regular files are written by splicing, at explicit offsets from the end
+  // the file had when opened (the kernel refuses to splice into a file
+  // opened for appending).
+  void SpliceFromNowOn() {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0) return;
+    splicer_ = SplicedFileWriter::Create();
+    if (!splicer_) return;
+    if (::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) {
+      splicer_.reset();
+      return;
+    }
+    spliceOffset_ = originalSize_;
+  }
+#endif
+
   ~PosixFileTableOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   int Write(const char* data, std::size_t size) override {
+#ifdef __linux__
+    if (splicer_) {
+      const int result = splicer_->WriteAt(fd_, data, size, &spliceOffset_);
+      if (result != SplicedFileWriter::kUnsupported) return result;
+      // This file system takes no splices (and got nothing from this one):
+      // append the ordinary way from here on.
+      splicer_.reset();
+      const int flags = ::fcntl(fd_, F_GETFL);
+      if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return errno;
+    }
+#endif
     while (size > 0) {
       const ssize_t written = ::write(fd_, data, size);
       if (written < 0) {
@@ -75,6 +107,10 @@ class PosixFileTableOutput final : public TableOutput {
   std::string path_;
   bool created_;
   off_t originalSize_;
+#ifdef __linux__
+  std::unique_ptr<SplicedFileWriter> splicer_;
+  off_t spliceOffset_ = 0;
+#endif
 };
 
 }  // namespace
@@ -97,8 +133,13 @@ std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
     }
     struct stat status {};
     off_t size = 0;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size = status.st_size;
-    return std::make_unique<PosixFileTableOutput>(fd, path, created, size);
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular) size = status.st_size;
+    auto output = std::make_unique<PosixFileTableOutput>(fd, path, created, size);
+#ifdef __linux__
+    if (regular) output->SpliceFromNowOn();
+#endif
+    return output;
   }
 }
 
