@@ -188,6 +188,13 @@ inline std::uint64_t BitsAt(const Product192& x, int offset) {
   return x.words[word] >> bit | above << (64 - bit);
 }
 
+// 5^27 is the highest power of five below 2^64.
+constexpr int kMaxPow5In64Bits = 27;
+static_assert(Pow5BinaryExponent(kMaxPow5In64Bits) == 0 &&
+                  kPow5Table.entries[kMaxPow5In64Bits - kPow5MinScale].high == 0 &&
+                  kPow5Table.entries[kMaxPow5In64Bits + 1 - kPow5MinScale].high != 0,
+              "5^27 must be the last exact one-word power");
+
 // 5^p for p <= 22 can divide a 53-bit mantissa; higher powers cannot.
 constexpr int kMaxPow5DividingMantissa = 22;
 
@@ -198,6 +205,20 @@ constexpr int kMaxPow5DividingMantissa = 22;
 // which side it is on) and only exact arithmetic can tell.
 inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
                              std::uint64_t& result) {
+  if (scale >= 0 && scale <= kMaxPow5In64Bits) {
+    // Times, volts and most values a table holds: 5^q fits one word, so one
+    // multiplication gives the exact product (below 2^117).
+    const WideProduct product = MultiplyWide(
+        mantissa,
+        kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)].low);
+    const int shift = exponent + scale;
+    if (shift >= 0) {  // the result (below 10^19) is the whole low word
+      result = product.low << shift;
+    } else {  // a result of at least 10^17 leaves at most 60 bits to drop
+      result = product.low >> -shift | product.high << (64 + shift);
+    }
+    return true;
+  }
   const Pow5Approximation& pow5 =
       kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)];
   const int shift = exponent + scale + Pow5BinaryExponent(scale);
