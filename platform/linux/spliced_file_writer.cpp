@@ -38,8 +38,10 @@ int SplicedFileWriter::WriteAt(int fd, const char* data, std::size_t size, off_t
     // before returning, or drop them on failure.
     std::size_t left = static_cast<std::size_t>(queued);
     while (left > 0) {
-      const ssize_t moved = ::splice(readEnd_, nullptr, fd, offset, left, 0);
+      loff_t at = *offset;
+      const ssize_t moved = ::splice(readEnd_, nullptr, fd, &at, left, 0);
       if (moved > 0) {
+        *offset = static_cast<off_t>(at);
         left -= static_cast<std::size_t>(moved);
         anyWritten = true;
         continue;
