@@ -3,14 +3,18 @@
 # 32-bit), timed as processes: the converter to /dev/null and to a new file,
 # the per-row printf baseline to /dev/null, and yardsticks for just writing
 # the same bytes to a new file on the same disk:
-#  - dd copying the finished table into a new file in 1 MiB reads and
-#    writes: the converter's own write path (write calls from a user buffer
-#    into the page cache, then the disk) with the same bytes;
 #  - cat of the finished table into a new file: GNU cat copies inside the
-#    kernel (copy_file_range) when both ends are files, with no write calls
-#    at all, so it is faster than any program that writes can be;
+#    kernel (copy_file_range) when both ends are files, the cheapest way
+#    there is to put those bytes into a new file;
+#  - dd copying the finished table into a new file in 1 MiB reads and
+#    writes: the ordinary write path of a program that makes its bytes in
+#    user memory (the converter splices its blocks in instead, see
+#    platform/linux/spliced_file_writer.h);
 #  - dd from /dev/zero: writes from one small, always-cached buffer, a lower
 #    bound no real data reaches.
+# The converter and cat also run once more each followed by an fsync of the
+# new file (sync FILE), which times the bytes all the way onto the disk
+# rather than into the page cache.
 # The converter to a file and the yardsticks run in turn, pair by pair, each
 # after a sync, so that the page cache's state hits them alike.
 #   bench/run_largest.sh [RUNS] [WORKDIR]
@@ -43,6 +47,7 @@ for bits in 16 32; do
   $build/cli/korvane-convert -q "$in" -o "$work/table.csv"
   bytes=$(stat -c %s "$work/table.csv")
   null=() file=() yard=() ratio=() cats=() catratio=() zeros=() rss=()
+  durable=() durablecat=() durableratio=()
   for ((r = 0; r < runs; r++)); do
     timed $build/cli/korvane-convert -q "$in" -o /dev/null
     null+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB")
@@ -61,6 +66,13 @@ for bits in 16 32; do
     timed dd if=/dev/zero of="$work/copy.csv" bs=1M count="$bytes" iflag=count_bytes status=none
     zeros+=("$SECONDS_TAKEN")
     rm -f "$work/copy.csv"; sync
+    timed sh -c "$build/cli/korvane-convert -q '$in' -o '$work/out.csv' && sync '$work/out.csv'"
+    durable+=("$SECONDS_TAKEN"); local_file=$SECONDS_TAKEN
+    rm -f "$work/out.csv"; sync
+    timed sh -c "cat '$work/table.csv' > '$work/copy.csv' && sync '$work/copy.csv'"
+    durablecat+=("$SECONDS_TAKEN")
+    durableratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
+    rm -f "$work/copy.csv"; sync
   done
   rm -f "$work/table.csv"
   echo "== $bits-bit samples: $((268435456 / (bits / 8))) rows, $bytes table bytes"
@@ -71,6 +83,9 @@ for bits in 16 32; do
   echo "cat (in-kernel copy):     median $(median "${cats[@]}") s  (runs: ${cats[*]})"
   echo "file / cat, pair by pair: median $(median "${catratio[@]}")  (pairs: ${catratio[*]})"
   echo "dd from /dev/zero:        median $(median "${zeros[@]}") s  (runs: ${zeros[*]})"
+  echo "onto the disk (+ fsync): converter median $(median "${durable[@]}") s  (runs: ${durable[*]})"
+  echo "                         cat median $(median "${durablecat[@]}") s  (runs: ${durablecat[*]})"
+  echo "converter / cat onto the disk, pair by pair: median $(median "${durableratio[@]}")  (pairs: ${durableratio[*]})"
   echo "peak RSS of the converter: $(maximum "${rss[@]}") KB (sample bytes: 262144 KB)"
   if [[ $bits == 16 && ${KORVANE_BENCH_BASELINE:-1} == 1 ]]; then
     timed $build/bench/korvane-printf-baseline "$in" /dev/null
