@@ -325,22 +325,13 @@ char* WriteNonFinite(std::uint64_t bits, bool with_exponent, char* out) {
   return out;
 }
 
-template <bool kAllowFastPath>
-char* FormatExponentialImpl(double value, char* out) {
-  const std::uint64_t bits = BitsOf(value);
-  if (!IsFinite(bits)) return WriteNonFinite(bits, true, out);
-  const BinaryValue binary = Decompose(bits);
-  if (binary.negative) *out++ = '-';
-  if (binary.mantissa == 0) {
-    std::memcpy(out, "0.000000e+000", 13);
-    return out + 13;
-  }
-  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
+// "d.dddddde+xxx" from the first 18 significant digits (truncated) of a
+// value in [10^exponent10, 10^(exponent10 + 1)).
+inline char* WriteExponentialText(std::uint64_t digits18, int exponent10, char* out) {
   // Rounding the 18 digits to 17 (half up) and those to 7 (half up) is the
   // same as floor((digits + 5 + 5 x 10^10) / 10^11): one division.
   std::uint32_t printed = static_cast<std::uint32_t>(
-      DivideBy10Pow11(leading.digits + 50000000005u));
-  int exponent10 = leading.exponent;
+      DivideBy10Pow11(digits18 + 50000000005u));
   if (printed == 10000000u) {  // 9.9999995... carried into a new digit
     printed = 1000000u;
     ++exponent10;
@@ -357,6 +348,20 @@ char* FormatExponentialImpl(double value, char* out) {
       static_cast<unsigned>(exponent10 < 0 ? -exponent10 : exponent10);
   *out++ = static_cast<char>('0' + magnitude / 100u);
   return WritePair(magnitude % 100u, out);
+}
+
+template <bool kAllowFastPath>
+char* FormatExponentialImpl(double value, char* out) {
+  const std::uint64_t bits = BitsOf(value);
+  if (!IsFinite(bits)) return WriteNonFinite(bits, true, out);
+  const BinaryValue binary = Decompose(bits);
+  if (binary.negative) *out++ = '-';
+  if (binary.mantissa == 0) {
+    std::memcpy(out, "0.000000e+000", 13);
+    return out + 13;
+  }
+  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
+  return WriteExponentialText(leading.digits, leading.exponent, out);
 }
 
 // Writes value (below 10^18) in decimal, at least min_digits long.
@@ -416,10 +421,30 @@ char* FormatFixedImpl(double value, char* out) {
   return WriteUnsigned(millionths % 1000000u, 6, out);
 }
 
+// Kept out of line so that the quick path above it needs no stack frame.
+__attribute__((noinline)) char* FormatExponentialGeneral(double value, char* out) {
+  return FormatExponentialImpl<true>(value, out);
+}
+
 }  // namespace
 
 char* FormatExponential(double value, char* out) {
-  return FormatExponentialImpl<true>(value, out);
+  // Most values a table holds (times, volts: normal doubles from about
+  // 1e-10 to 1e17) take the one-word product straight away, with no stack
+  // frame for the general machinery.
+  const std::uint64_t bits = BitsOf(value);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const int exponent10 = FloorLog10Pow2(biased - 1023);
+  const int scale = 17 - exponent10;
+  if (biased != 0 && biased != 0x7FF && scale >= 0 && scale <= kMaxPow5In64Bits) {
+    std::uint64_t digits;
+    TableScaledFloor((bits & kFractionMask) | (kFractionMask + 1), biased - 1075, scale, digits);
+    if (digits < kTenPow18) {
+      if (bits >> 63 != 0) *out++ = '-';
+      return WriteExponentialText(digits, exponent10, out);
+    }
+  }
+  return FormatExponentialGeneral(value, out);
 }
 
 char* FormatFixed(double value, char* out) {
