@@ -1,8 +1,11 @@
 // Splicing hands the kernel references to our pages; these tests hold it to
 // copying them before WriteAt returns, and to writing nothing when it says
-// the file cannot take splices.
+// the file cannot take splices. The file output splices at offsets of its
+// own, which must not overwrite what another program appends meanwhile.
 #ifdef __linux__
 #include "platform/linux/spliced_file_writer.h"
+
+#include "conversion/table_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +66,24 @@ TEST(SplicedFileWriter, FileOpenedForAppendingIsRefusedWithNothingWritten) {
   ::close(fd);
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier\n");
   EXPECT_EQ(ReadWholeFile(dir.file("other.csv")), "next\n");
+}
+
+TEST(FileTableOutput, AnotherProgramAppendingMeanwhileIsNotOverwritten) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("out.csv"), "earlier\n");
+  int error = 0;
+  std::unique_ptr<TableOutput> output = OpenFileTableOutput(dir.file("out.csv").c_str(), &error);
+  ASSERT_NE(output, nullptr);
+  const std::string first(70000, 'a');
+  const std::string second(70000, 'b');
+  ASSERT_EQ(output->Write(first.data(), first.size()), 0);
+  const int other = ::open(dir.file("out.csv").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "theirs\n", 7), 7);
+  ::close(other);
+  ASSERT_EQ(output->Write(second.data(), second.size()), 0);
+  ASSERT_EQ(output->Finish(), 0);
+  EXPECT_TRUE(ReadWholeFile(dir.file("out.csv")) == "earlier\n" + first + "theirs\n" + second);
 }
 
 }  // namespace

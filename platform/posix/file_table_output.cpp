@@ -25,7 +25,7 @@ class PosixFileTableOutput final : public TableOutput {
 #ifdef __linux__
   // Regular files are written by splicing, at explicit offsets from the end
   // the file had when opened (the kernel refuses to splice into a file
-  // opened for appending).
+  // opened for appending), for as long as nobody else writes to it.
   void SpliceFromNowOn() {
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0) return;
@@ -46,10 +46,15 @@ class PosixFileTableOutput final : public TableOutput {
   int Write(const char* data, std::size_t size) override {
 #ifdef __linux__
     if (splicer_) {
-      const int result = splicer_->WriteAt(fd_, data, size, &spliceOffset_);
-      if (result != SplicedFileWriter::kUnsupported) return result;
-      // This file system takes no splices (and got nothing from this one):
-      // append the ordinary way from here on.
+      // Another program appending to the same file meanwhile would be
+      // overwritten at our offsets: then append as it does instead.
+      struct stat status {};
+      if (::fstat(fd_, &status) == 0 && status.st_size == spliceOffset_) {
+        const int result = splicer_->WriteAt(fd_, data, size, &spliceOffset_);
+        if (result != SplicedFileWriter::kUnsupported) return result;
+      }
+      // Not spliced (and nothing of this block written): append the
+      // ordinary way from here on.
       splicer_.reset();
       const int flags = ::fcntl(fd_, F_GETFL);
       if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return errno;
