@@ -46,34 +46,52 @@ for bits in 16 32; do
   in=$work/w$bits.wfm
   $build/cli/korvane-convert -q "$in" -o "$work/table.csv"
   bytes=$(stat -c %s "$work/table.csv")
-  null=() file=() yard=() ratio=() cats=() catratio=() zeros=() rss=()
-  durable=() durablecat=() durableratio=()
+  # One untimed write of as many bytes first: on this VM the first program
+  # to fill memory it has not used for a while pays for the host handing
+  # those pages back, whichever program it is.
+  cat "$work/table.csv" > "$work/copy.csv"; rm -f "$work/copy.csv"; sync
+  null=() file=() yard=() cats=() zeros=() rss=() durable=() durablecat=()
+  # Each measurement into a file runs after a sync and removes its output;
+  # their order rotates from run to run so that none always goes first.
+  measure() {
+    case $1 in
+      file)
+        timed $build/cli/korvane-convert -q "$in" -o "$work/out.csv"
+        file+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB") ;;
+      dd)
+        timed dd if="$work/table.csv" of="$work/out.csv" bs=1M status=none
+        yard+=("$SECONDS_TAKEN") ;;
+      cat)
+        timed sh -c "cat '$work/table.csv' > '$work/out.csv'"
+        cats+=("$SECONDS_TAKEN") ;;
+      zero)
+        timed dd if=/dev/zero of="$work/out.csv" bs=1M count="$bytes" iflag=count_bytes status=none
+        zeros+=("$SECONDS_TAKEN") ;;
+      durable)
+        timed sh -c "$build/cli/korvane-convert -q '$in' -o '$work/out.csv' && sync '$work/out.csv'"
+        durable+=("$SECONDS_TAKEN") ;;
+      durablecat)
+        timed sh -c "cat '$work/table.csv' > '$work/out.csv' && sync '$work/out.csv'"
+        durablecat+=("$SECONDS_TAKEN") ;;
+    esac
+    rm -f "$work/out.csv"; sync
+  }
+  order=(file dd cat zero durable durablecat)
   for ((r = 0; r < runs; r++)); do
     timed $build/cli/korvane-convert -q "$in" -o /dev/null
     null+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB")
     rm -f "$work/out.csv"; sync
-    timed $build/cli/korvane-convert -q "$in" -o "$work/out.csv"
-    file+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB"); local_file=$SECONDS_TAKEN
-    rm -f "$work/out.csv" "$work/copy.csv"; sync
-    timed dd if="$work/table.csv" of="$work/copy.csv" bs=1M status=none
-    yard+=("$SECONDS_TAKEN")
-    ratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
-    rm -f "$work/copy.csv"; sync
-    timed sh -c "cat '$work/table.csv' > '$work/copy.csv'"
-    cats+=("$SECONDS_TAKEN")
-    catratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
-    rm -f "$work/copy.csv"; sync
-    timed dd if=/dev/zero of="$work/copy.csv" bs=1M count="$bytes" iflag=count_bytes status=none
-    zeros+=("$SECONDS_TAKEN")
-    rm -f "$work/copy.csv"; sync
-    timed sh -c "$build/cli/korvane-convert -q '$in' -o '$work/out.csv' && sync '$work/out.csv'"
-    durable+=("$SECONDS_TAKEN"); local_file=$SECONDS_TAKEN
-    rm -f "$work/out.csv"; sync
-    timed sh -c "cat '$work/table.csv' > '$work/copy.csv' && sync '$work/copy.csv'"
-    durablecat+=("$SECONDS_TAKEN")
-    durableratio+=("$(awk -v a="$local_file" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.3f", a / b}')")
-    rm -f "$work/copy.csv"; sync
+    for ((k = 0; k < ${#order[@]}; k++)); do
+      measure "${order[$(((k + r) % ${#order[@]}))]}"
+    done
   done
+  ratios() {  # pair by pair: $1[i] / $2[i]
+    local -n a=$1 b=$2
+    for ((i = 0; i < ${#a[@]}; i++)); do
+      awk -v x="${a[$i]}" -v y="${b[$i]}" 'BEGIN {printf "%.3f\n", x / y}'
+    done | tr '\n' ' '
+  }
+  ratio=($(ratios file yard)) catratio=($(ratios file cats)) durableratio=($(ratios durable durablecat))
   rm -f "$work/table.csv"
   echo "== $bits-bit samples: $((268435456 / (bits / 8))) rows, $bytes table bytes"
   echo "converter to /dev/null:   median $(median "${null[@]}") s  (runs: ${null[*]})"
