@@ -9,10 +9,6 @@
 
 #include "conversion/table_output.h"
 
-#ifdef __linux__
-#include "platform/linux/spliced_file_writer.h"
-#endif
-
 namespace korvane {
 
 namespace {
@@ -22,46 +18,17 @@ class PosixFileTableOutput final : public TableOutput {
   PosixFileTableOutput(int fd, std::string path, bool created, off_t originalSize)
       : fd_(fd), path_(std::move(path)), created_(created), originalSize_(originalSize) {}
 
-#ifdef __linux__
-  // Regular files are written by splicing, at explicit offsets from the end
-  // the file had when opened (the kernel refuses to splice into a file
-  // opened for appending), for as long as nobody else writes to it.
-  void SpliceFromNowOn() {
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0) return;
-    splicer_ = SplicedFileWriter::Create();
-    if (!splicer_) return;
-    if (::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) {
-      splicer_.reset();
-      return;
-    }
-    spliceOffset_ = originalSize_;
-  }
-#endif
-
   ~PosixFileTableOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   int Write(const char* data, std::size_t size) override {
-#ifdef __linux__
-    if (splicer_) {
-      // Another program appending to the same file meanwhile would be
-      // overwritten at our offsets: then append as it does instead.
-      struct stat status {};
-      if (::fstat(fd_, &status) == 0 && status.st_size == spliceOffset_) {
-        const int result = splicer_->WriteAt(fd_, data, size, &spliceOffset_);
-        if (result != SplicedFileWriter::kUnsupported) return result;
-      }
-      // Not spliced (and nothing of this block written): append the
-      // ordinary way from here on.
-      splicer_.reset();
-      const int flags = ::fcntl(fd_, F_GETFL);
-      if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return errno;
-    }
-#endif
     while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
+      // A block goes out in pieces: on the development VM, writes of 1 MiB
+      // into the page cache took three to five times as long as the same
+      // bytes in 64-256 KiB writes (4.4 GB: 4-5 s against 1.0-1.6 s).
+      constexpr std::size_t kLargestWrite = 128 * 1024;
+      const ssize_t written = ::write(fd_, data, size < kLargestWrite ? size : kLargestWrite);
       if (written < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -112,10 +79,6 @@ class PosixFileTableOutput final : public TableOutput {
   std::string path_;
   bool created_;
   off_t originalSize_;
-#ifdef __linux__
-  std::unique_ptr<SplicedFileWriter> splicer_;
-  off_t spliceOffset_ = 0;
-#endif
 };
 
 }  // namespace
@@ -138,13 +101,8 @@ std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
     }
     struct stat status {};
     off_t size = 0;
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (regular) size = status.st_size;
-    auto output = std::make_unique<PosixFileTableOutput>(fd, path, created, size);
-#ifdef __linux__
-    if (regular) output->SpliceFromNowOn();
-#endif
-    return output;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size = status.st_size;
+    return std::make_unique<PosixFileTableOutput>(fd, path, created, size);
   }
 }
 
