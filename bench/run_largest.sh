@@ -8,8 +8,8 @@
 #    there is to put those bytes into a new file;
 #  - dd copying the finished table into a new file in 1 MiB reads and
 #    writes: the ordinary write path of a program that makes its bytes in
-#    user memory (the converter splices its blocks in instead, see
-#    platform/linux/spliced_file_writer.h);
+#    user memory (the converter writes in 128 KiB pieces, which this VM
+#    takes much faster than 1 MiB writes);
 #  - dd from /dev/zero: writes from one small, always-cached buffer, a lower
 #    bound no real data reaches.
 # The converter and cat also run once more each followed by an fsync of the
