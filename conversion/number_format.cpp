@@ -195,6 +195,18 @@ static_assert(Pow5BinaryExponent(kMaxPow5In64Bits) == 0 &&
                   kPow5Table.entries[kMaxPow5In64Bits + 1 - kPow5MinScale].high != 0,
               "5^27 must be the last exact one-word power");
 
+// floor(m x 2^e x 10^q) for q in [0, 27], where the scaled floor has 18 or
+// 19 digits. Times, volts and most values a table holds: 5^q fits one word,
+// so one multiplication gives the exact product (below 2^117).
+inline std::uint64_t OneWordScaledFloor(std::uint64_t mantissa, int exponent, int scale) {
+  const WideProduct product = MultiplyWide(
+      mantissa, kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)].low);
+  const int shift = exponent + scale;
+  if (shift >= 0) return product.low << shift;  // the result (below 10^19) is the low word
+  // A result of at least 10^17 leaves at most 60 bits to drop.
+  return product.low >> -shift | product.high << (64 + shift);
+}
+
 // 5^p for p <= 22 can divide a 53-bit mantissa; higher powers cannot.
 constexpr int kMaxPow5DividingMantissa = 22;
 
@@ -206,17 +218,7 @@ constexpr int kMaxPow5DividingMantissa = 22;
 inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
                              std::uint64_t& result) {
   if (scale >= 0 && scale <= kMaxPow5In64Bits) {
-    // Times, volts and most values a table holds: 5^q fits one word, so one
-    // multiplication gives the exact product (below 2^117).
-    const WideProduct product = MultiplyWide(
-        mantissa,
-        kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)].low);
-    const int shift = exponent + scale;
-    if (shift >= 0) {  // the result (below 10^19) is the whole low word
-      result = product.low << shift;
-    } else {  // a result of at least 10^17 leaves at most 60 bits to drop
-      result = product.low >> -shift | product.high << (64 + shift);
-    }
+    result = OneWordScaledFloor(mantissa, exponent, scale);
     return true;
   }
   const Pow5Approximation& pow5 =
@@ -437,8 +439,8 @@ char* FormatExponential(double value, char* out) {
   const int exponent10 = FloorLog10Pow2(biased - 1023);
   const int scale = 17 - exponent10;
   if (biased != 0 && biased != 0x7FF && scale >= 0 && scale <= kMaxPow5In64Bits) {
-    std::uint64_t digits;
-    TableScaledFloor((bits & kFractionMask) | (kFractionMask + 1), biased - 1075, scale, digits);
+    const std::uint64_t digits =
+        OneWordScaledFloor((bits & kFractionMask) | (kFractionMask + 1), biased - 1075, scale);
     if (digits < kTenPow18) {
       if (bits >> 63 != 0) *out++ = '-';
       return WriteExponentialText(digits, exponent10, out);
