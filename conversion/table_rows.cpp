@@ -1,9 +1,10 @@
 #include "conversion/table_rows.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "conversion/integer_digits.h"
 #include "conversion/number_format.h"
+#include "conversion/time_column.h"
 
 namespace korvane {
 
@@ -45,25 +46,6 @@ char* AppendPlainRowStart(char* out) {
 }
 
 }  // namespace
-
-char* AppendPaddedInt(int value, int width, char* out) {
-  char digits[16];
-  int count = 0;
-  // Work on the magnitude as unsigned so INT_MIN is safe.
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value)
-                                 : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) {
-    *out++ = '-';
-    --width;
-  }
-  for (int pad = width - count; pad > 0; --pad) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
 
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples,
@@ -153,133 +135,6 @@ char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
   return out + slot[0];
 }
 
-namespace {
-
-// The "%e" text of one time value, with its length.
-struct TimeText {
-  char text[kMaxExponentialLength];
-  unsigned char length = 0;
-  bool operator==(const TimeText& other) const {
-    return length == other.length && std::memcmp(text, other.text, length) == 0;
-  }
-  bool operator!=(const TimeText& other) const { return !(*this == other); }
-};
-
-// The time column, i x step. Its values are monotonic in i, and so is their
-// printed text: when two rows print the same time, so does every row between
-// them. Past ten million rows, seven digits no longer tell neighbouring rows
-// apart, so a run of rows shares one text. The end of a run is predicted from
-// the text's rounding boundary and then confirmed by formatting the rows on
-// both sides of it (binary search when the guess was wrong), so every row
-// still prints exactly its own value.
-class TimeColumn {
- public:
-  explicit TimeColumn(double step)
-      : step_(step), predictable_(std::isfinite(step) && step != 0.0) {}
-
-  TimeText At(std::int64_t row) const {
-    TimeText t;
-    const double value = static_cast<double>(row) * step_;
-    t.length = static_cast<unsigned char>(FormatExponential(value, t.text) - t.text);
-    return t;
-  }
-
-  // Whether rows from `row` on share their texts in runs long enough to be
-  // worth finding, and up to which row (the end of the value's decade) that
-  // answer holds. Only speed depends on it: each row prints its own value
-  // either way.
-  bool RunsWorthFinding(std::int64_t row, std::int64_t last, std::int64_t* until) const {
-    *until = last;
-    if (!predictable_) return false;
-    const double magnitude = static_cast<double>(row) * std::fabs(step_);
-    if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return false;
-    const double decade = std::floor(std::log10(magnitude));
-    const double decadeEnd = std::ceil(std::pow(10.0, decade + 1.0) / std::fabs(step_));
-    if (decadeEnd < static_cast<double>(last)) {
-      *until = decadeEnd > static_cast<double>(row) ? static_cast<std::int64_t>(decadeEnd) : row + 1;
-    }
-    // A text stands for 10^(decade - 6) of time: so many rows at most share it.
-    return std::pow(10.0, decade - 6.0) >= kShortestRunWorthFinding * std::fabs(step_);
-  }
-
-  // The first row after `row` (whose text is `text`) that prints differently,
-  // or `last`; *next receives that row's text when it is below `last`.
-  std::int64_t RunEnd(std::int64_t row, const TimeText& text, std::int64_t last,
-                      TimeText* next) const {
-    if (row + 1 >= last) return last;
-    std::int64_t guess = predictable_ ? PredictRunEnd(row, text) : row + 1;
-    if (guess <= row) guess = row + 1;
-    if (guess >= last) {
-      if (At(last - 1) == text) return last;
-      return FirstDifferent(row, last - 1, text, next);
-    }
-    const TimeText atGuess = At(guess);
-    if (atGuess == text) {
-      // Guessed too early: walk on until the text changes.
-      for (std::int64_t r = guess + 1; r < last; ++r) {
-        *next = At(r);
-        if (*next != text) return r;
-      }
-      return last;
-    }
-    if (guess == row + 1 || At(guess - 1) == text) {
-      *next = atGuess;
-      return guess;
-    }
-    return FirstDifferent(row, guess - 1, text, next);
-  }
-
- private:
-  // Binary search in (same, different]: text(same) == text, text(different)
-  // differs; returns the first differing row.
-  std::int64_t FirstDifferent(std::int64_t same, std::int64_t different, const TimeText& text,
-                              TimeText* next) const {
-    *next = At(different);
-    while (different - same > 1) {
-      const std::int64_t middle = same + (different - same) / 2;
-      const TimeText atMiddle = At(middle);
-      if (atMiddle == text) {
-        same = middle;
-      } else {
-        different = middle;
-        *next = atMiddle;
-      }
-    }
-    return different;
-  }
-
-  // The row where |value| first reaches the next seven-digit rounding
-  // boundary above `text`: (digits + 0.5) x 10^(exponent - 6).
-  std::int64_t PredictRunEnd(std::int64_t row, const TimeText& text) const {
-    const char* p = text.text[0] == '-' ? text.text + 1 : text.text;
-    if (p[1] != '.') return row + 1;  // a non-finite marker
-    const int exponent = (p[10] - '0') * 100 + (p[11] - '0') * 10 + (p[12] - '0');
-    const int scale = (p[9] == '-' ? -exponent : exponent) - 6;
-    std::int64_t digits = p[0] - '0';
-    for (int k = 2; k < 8; ++k) digits = digits * 10 + (p[k] - '0');
-    const double boundary = (static_cast<double>(digits) + 0.5) * PowerOfTen(scale);
-    const double rows = std::ceil(boundary / std::fabs(step_));
-    if (!(rows < 9.0e18)) return row + 1;
-    return static_cast<std::int64_t>(rows);
-  }
-
-  double PowerOfTen(int scale) const {
-    if (scale != cachedScale_) {  // changes once a decade: spare the pow
-      cachedScale_ = scale;
-      cachedPower_ = std::pow(10.0, scale);
-    }
-    return cachedPower_;
-  }
-
-  static constexpr double kShortestRunWorthFinding = 8.0;
-
-  double step_;
-  bool predictable_;
-  mutable int cachedScale_ = 1 << 30;
-  mutable double cachedPower_ = 0;
-};
-
-}  // namespace
 
 char* TableRowFormatter::AppendAmplitudeAndEnd(std::int64_t row, char* out) const {
   *out++ = ',';

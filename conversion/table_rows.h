@@ -52,8 +52,4 @@ class TableRowFormatter {
   std::vector<char> amplitudeTexts_;
 };
 
-// "%04d"/"%02d"-style integer: at least width characters, zero padded after
-// the sign.
-char* AppendPaddedInt(int value, int width, char* out);
-
 }  // namespace korvane
