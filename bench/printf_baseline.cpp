@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
     if (q.sampleWidth == 4) {
       std::int32_t s;
       std::memcpy(&s, p, 4);
-      amplitude = korvane::AmplitudeOf32(s, q.ampStep);
+      amplitude = korvane::AmplitudeOf32(s, q.amplitudeStep);
     } else {
       std::int16_t s;
       std::memcpy(&s, p, 2);
-      amplitude = korvane::AmplitudeOf16(s, q.ampStep);
+      amplitude = korvane::AmplitudeOf16(s, q.amplitudeStep);
     }
     char row[40];
     std::snprintf(row, sizeof row, i < 12 ? "Label%lld,%%s,,%%e,%%e,\n" : ",,,%%e,%%e,\n", i);

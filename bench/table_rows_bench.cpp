@@ -69,7 +69,7 @@ void BM_SnprintfRows16(benchmark::State& state) {
       std::int16_t s;
       std::memcpy(&s, fixture.samples() + 2 * i, 2);
       const int n = std::snprintf(row, sizeof row, ",,,%e,%e,\n", static_cast<double>(i) * q.timeStep,
-                                  korvane::AmplitudeOf16(s, q.ampStep));
+                                  korvane::AmplitudeOf16(s, q.amplitudeStep));
       benchmark::DoNotOptimize(n);
     }
   }

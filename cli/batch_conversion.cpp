@@ -10,8 +10,8 @@
 #include "cli/output_naming.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal.h"
-#include "cli/wave_summary.h"
 #include "conversion/convert.h"
+#include "conversion/wave_reader.h"
 
 namespace korvane::cli {
 
@@ -30,10 +30,10 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
 }
 
 std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
-  const WaveSummary summary = ReadWaveSummary(input);
-  const bool known = summary.problem.ok();
-  auto bar = std::make_unique<ProgressBar>(input, known ? summary.usedSamples() : 0,
-                                           known ? SampleWidth(summary.header) : 2);
+  WaveRecord record;
+  const bool known = LoadWaveHeader(input.c_str(), &record).ok();
+  auto bar = std::make_unique<ProgressBar>(input, known ? record.samples.count : 0,
+                                           known ? record.samples.width : 2);
   bar->Start();
   return bar;
 }

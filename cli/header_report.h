@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/wave_summary.h"
+#include "conversion/conversion_result.h"
+#include "conversion/wave_record.h"
 
 namespace korvane::cli {
 
@@ -26,7 +27,8 @@ struct HeaderReport {
   std::vector<ReportField> fields;
 };
 
-// summary must have been read without a problem.
-HeaderReport BuildHeaderReport(const std::string& file, const WaveSummary& summary);
+// record and loaded as LoadWaveHeader gave them, without a failure.
+HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record,
+                               const ConversionResult& loaded);
 
 }  // namespace korvane::cli

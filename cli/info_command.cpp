@@ -9,7 +9,7 @@
 #include "cli/header_report.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"
-#include "cli/wave_summary.h"
+#include "conversion/wave_reader.h"
 
 namespace korvane::cli {
 
@@ -22,12 +22,13 @@ InfoEntry ReadEntry(const std::string& input) {
     entry.error = "is a folder, not a waveform file";
     return entry;
   }
-  const WaveSummary summary = ReadWaveSummary(input);
-  if (!summary.problem.ok()) {
-    entry.error = FailureReason(summary.problem, "");
+  WaveRecord record;
+  const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record);
+  if (!loaded.ok()) {
+    entry.error = FailureReason(loaded, "");
     return entry;
   }
-  entry.report = BuildHeaderReport(input, summary);
+  entry.report = BuildHeaderReport(input, record, loaded);
   return entry;
 }
 

@@ -11,9 +11,7 @@
 #include "cli/native_text.h"
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
-#include "conversion/derived_quantities.h"
 #include "conversion/platform_file.h"
-#include "conversion/wave_header.h"
 #include "conversion/wave_reader.h"
 
 namespace korvane::cli {
@@ -30,57 +28,39 @@ class LoadedWave {
 
   // The same reading, and the same failures, as a conversion.
   ConversionResult Load(const std::string& path) {
-    ConversionResult result;
     if (samples_ == nullptr) {
+      ConversionResult result;
       result.status = ConversionStatus::kBufferUnavailable;
       return result;
     }
-    const WaveReadResult read = ReadWaveFileDetailed(path.c_str(), samples_, header_.bytes);
-    result.systemError = read.systemError;
-    result.inputBytes = read.fileBytes;
-    result.sampleBytesRead = read.sampleBytes;
-    result.samplesTruncated = read.truncated;
-    sampleBytes_ = read.status == WaveReadStatus::kOk ? read.sampleBytes : 0;
-    switch (read.status) {
-      case WaveReadStatus::kOk:
-        if (sampleCount() < 1) result.status = ConversionStatus::kNoSamples;
-        break;
-      case WaveReadStatus::kOpenFailed: result.status = ConversionStatus::kInputOpenFailed; break;
-      case WaveReadStatus::kReadFailed: result.status = ConversionStatus::kInputReadFailed; break;
-      case WaveReadStatus::kTooShort: result.status = ConversionStatus::kInputTooShort; break;
-    }
-    if (result.status == ConversionStatus::kInputTooShort && read.fileBytes < 0) {
-      result.inputBytes = -1;
-    }
+    ConversionResult result = LoadWave(path.c_str(), samples_, &record_);
+    if (result.ok() && record_.samples.count < 1) result.status = ConversionStatus::kNoSamples;
     return result;
   }
 
-  const WaveHeader& header() const { return header_; }
-  const unsigned char* samples() const { return samples_; }
-  std::int64_t sampleCount() const { return sampleBytes_ / SampleWidth(header_); }
+  const WaveRecord& record() const { return record_; }
 
  private:
   unsigned char* samples_;
-  WaveHeader header_{};
-  std::int64_t sampleBytes_ = 0;
+  WaveRecord record_;
 };
 
 // Times and amplitudes exactly as the table computes them; raw sample
 // positions and counts when the header makes those meaningless.
-PlotData PlotDataFor(const std::string& input, const LoadedWave& wave) {
-  const DerivedQuantities q = ComputeDerivedQuantities(wave.header());
-  const std::int64_t count = wave.sampleCount();
+PlotData PlotDataFor(const std::string& input, const WaveRecord& record) {
+  const DerivedQuantities& q = record.quantities;
+  const std::int64_t count = record.samples.count;
   const std::vector<SamplePoint> points =
-      DecimateMinMax(wave.samples(), count, q.sampleWidth, kPlotAreaWidth);
+      DecimateMinMax(record.samples.bytes, count, record.samples.width, kPlotAreaWidth);
 
   const auto amplitude = [&](std::int32_t raw) {
-    return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.ampStep)
-                              : AmplitudeOf16(static_cast<std::int16_t>(raw), q.ampStep);
+    return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.amplitudeStep)
+                              : AmplitudeOf16(static_cast<std::int16_t>(raw), q.amplitudeStep);
   };
   const double lastTime = static_cast<double>(count - 1) * q.timeStep;
   const bool timeUsable = std::isfinite(q.timeStep) && std::isfinite(lastTime) &&
                           (count == 1 || lastTime != 0);
-  bool amplitudeUsable = std::isfinite(q.ampStep) && q.ampStep != 0;
+  bool amplitudeUsable = std::isfinite(q.amplitudeStep) && q.amplitudeStep != 0;
   for (const SamplePoint& point : points) {
     if (!std::isfinite(amplitude(point.raw))) amplitudeUsable = false;
   }
@@ -103,7 +83,7 @@ PlotData PlotDataFor(const std::string& input, const LoadedWave& wave) {
   }
   data.title = q.sourceName[0] != '\0'
                    ? q.sourceName
-                   : "Unknown source (code " + std::to_string(wave.header().sourceCode()) + ")";
+                   : "Unknown source (code " + std::to_string(record.header.sourceCode()) + ")";
   data.subtitle = NativeToUtf8(FileNamePart(input)) + " \xC2\xB7 " + std::to_string(count) +
                   (count == 1 ? " sample" : " samples");
   if (static_cast<std::int64_t>(points.size()) < count) {
@@ -144,13 +124,13 @@ int DrawPlot(const CommandLine& commandLine) {
     ReportFailure(input, FailureReason(loaded, picture));
     return 1;
   }
-  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, wave)));
+  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, wave.record())));
   if (error != 0) {
     ReportFailure(input, "cannot write " + picture + ": " + SystemReason(error));
     return 1;
   }
   if (loaded.samplesTruncated) {
-    ReportTruncation(input, loaded.inputBytes, loaded.sampleBytesRead, wave.sampleCount(),
+    ReportTruncation(input, loaded.inputBytes, loaded.sampleBytesRead, wave.record().samples.count,
                      "drawn");
   }
   return 0;

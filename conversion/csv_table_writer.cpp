@@ -1,14 +1,9 @@
 #include "conversion/csv_table_writer.h"
 
 #include <cstring>
-#include <memory>
-#include <thread>
 
-#include "conversion/convert.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/ordered_block_pipeline.h"
+#include "conversion/record_writer.h"
 #include "conversion/table_rows.h"
-#include "conversion/wave_header.h"
 
 namespace korvane {
 
@@ -16,103 +11,57 @@ namespace {
 
 // Rows per output block: about 1 MiB of text per write.
 constexpr std::int64_t kRowsPerBlock = 32768;
-// Below this many blocks, starting threads costs more than it saves.
-constexpr std::int64_t kBlocksWorthThreads = 4;
-constexpr int kMaxWorkerThreads = 8;
 
-int ProgressAfterRow(std::int64_t rowsDone, std::int64_t rowCount) {
-  return static_cast<int>(10 + (90 * rowsDone) / rowCount);
-}
+class CsvTableFormat final : public RecordFormat {
+ public:
+  CsvTableFormat(const WaveRecord& record, const LocalDateTime& now)
+      : rows_(record.quantities, record.samples.bytes, record.samples.count, now) {}
 
-int WorkerThreadsFor(std::int64_t blockCount) {
-  if (blockCount < kBlocksWorthThreads) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) return 1;
-  return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
-}
-
-}  // namespace
-
-TableWriteResult WriteCsvTableDetailed(const char* outputPath,
-                                       const unsigned char* samples,
-                                       const unsigned char* headerBytes,
-                                       std::int64_t byteCount,
-                                       const TableWriterOptions& options) {
-  TableWriteResult result;
-  WaveHeader header;
-  std::memcpy(header.bytes, headerBytes, kHeaderSize);
-  const DerivedQuantities quantities = ComputeDerivedQuantities(header);
-
-  const OpenTableOutputFunction open =
-      options.openOutput != nullptr ? options.openOutput : &OpenFileTableOutput;
-  int error = 0;
-  std::unique_ptr<TableOutput> output = open(outputPath, &error);
-  if (!output) {
-    result.status = TableWriteStatus::kOpenFailed;
-    result.systemError = error;
-    return result;
-  }
-
-  const std::int64_t rowCount = byteCount > 0 ? byteCount / quantities.sampleWidth : 0;
-  LocalDateTime now;
-  if (rowCount > 0) {
-    const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-    if (!clock(&now)) now = LocalDateTime{};
-  }
-  const TableRowFormatter formatter(quantities, samples, rowCount, now);
-
-  BlockPipelineSettings pipeline;
-  pipeline.blockCount = rowCount == 0 ? 1 : (rowCount + kRowsPerBlock - 1) / kRowsPerBlock;
-  const std::int64_t rowsInBlock = rowCount < kRowsPerBlock ? rowCount : kRowsPerBlock;
-  pipeline.blockCapacity = TableRowFormatter::kMaxTitleRowLength +
+  BlockLayout layout() const override {
+    BlockLayout layout;
+    layout.rowCount = rows_.rowCount();
+    layout.rowsPerBlock = kRowsPerBlock;
+    const std::int64_t rowsInBlock =
+        layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
+    layout.blockCapacity = TableRowFormatter::kMaxTitleRowLength +
                            TableRowFormatter::kLabelledRows * TableRowFormatter::kMaxRowLength +
                            static_cast<std::size_t>(rowsInBlock) *
                                TableRowFormatter::kMaxSampleRowLength;
-  pipeline.workerThreads = WorkerThreadsFor(pipeline.blockCount);
+    return layout;
+  }
 
-  const auto format = [&](std::int64_t block, char* out) {
-    if (block == 0) out = formatter.AppendTitleRow(out);
-    const std::int64_t first = block * kRowsPerBlock;
+  char* FormatBlock(std::int64_t index, char* out) const override {
+    if (index == 0) out = rows_.AppendTitleRow(out);
+    const std::int64_t first = index * kRowsPerBlock;
+    const std::int64_t rowCount = rows_.rowCount();
     const std::int64_t last = first + kRowsPerBlock < rowCount ? first + kRowsPerBlock : rowCount;
-    return formatter.AppendRows(first, last, out);
-  };
-  bool cancelled = false;
-  const auto write = [&](std::int64_t block, const char* data, std::size_t size) {
-    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-      cancelled = true;
-      return -1;  // any non-zero value stops the pipeline
-    }
-    const int writeError = output->Write(data, size);
-    if (writeError != 0) return writeError;
-    result.bytesWritten += static_cast<std::int64_t>(size);
-    if (rowCount > 0) {
-      const std::int64_t rowsDone =
-          (block + 1) * kRowsPerBlock < rowCount ? (block + 1) * kRowsPerBlock : rowCount;
-      ConversionProgress.store(ProgressAfterRow(rowsDone, rowCount), std::memory_order_relaxed);
-    }
-    return 0;
-  };
-  error = RunOrderedBlockPipeline(pipeline, format, write);
+    return rows_.AppendRows(first, last, out);
+  }
 
-  if (error == 0) {
-    ConversionProgress.store(100, std::memory_order_relaxed);
-    error = output->Finish();
+ private:
+  TableRowFormatter rows_;
+};
+
+}  // namespace
+
+ConversionResult WriteCsvTableRecord(const WaveRecord& record, const char* outputPath,
+                                     const ConversionOptions& options) {
+  LocalDateTime now;
+  if (record.samples.count > 0) {
+    const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
+    if (!clock(&now)) now = LocalDateTime{};
   }
-  if (error != 0) {
-    output->Discard();
-    result.status = cancelled ? TableWriteStatus::kCancelled : TableWriteStatus::kWriteFailed;
-    result.systemError = cancelled ? 0 : error;
-    result.bytesWritten = 0;
-    return result;
-  }
-  result.rowsWritten = rowCount;
-  return result;
+  const CsvTableFormat table(record, now);
+  return WriteRecord(table, outputPath, options);
 }
 
 }  // namespace korvane
 
 bool WriteCsvTable(const char* outputPath, const unsigned char* samples,
                    const unsigned char* header, std::int64_t byteCount) {
-  return korvane::WriteCsvTableDetailed(outputPath, samples, header, byteCount).status ==
-         korvane::TableWriteStatus::kOk;
+  korvane::WaveHeader wave;
+  std::memcpy(wave.bytes, header, korvane::kHeaderSize);
+  return korvane::WriteCsvTableRecord(korvane::MakeWaveRecord(wave, samples, byteCount),
+                                      outputPath, korvane::ConversionOptions{})
+      .ok();
 }

@@ -1,41 +1,26 @@
-// Appends the CSV table of a loaded waveform to the output file, advancing
-// ConversionProgress from 10 to 100 as the rows go out.
+// The legacy CSV table as an output format: the title row, the twelve
+// labelled rows and the sample rows, in blocks of rows for WriteRecord.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "conversion/local_clock.h"
-#include "conversion/table_output.h"
+#include "conversion/conversion_result.h"
+#include "conversion/convert.h"
+#include "conversion/wave_record.h"
 
 namespace korvane {
 
-struct TableWriterOptions {
-  LocalClock clock = nullptr;                  // null: the system's clock
-  OpenTableOutputFunction openOutput = nullptr; // null: the real file
-  const std::atomic<bool>* cancel = nullptr;    // true: stop and restore
-};
-
-enum class TableWriteStatus { kOk, kOpenFailed, kWriteFailed, kCancelled };
-
-struct TableWriteResult {
-  TableWriteStatus status = TableWriteStatus::kOk;
-  int systemError = 0;
-  std::int64_t rowsWritten = 0;
-  std::int64_t bytesWritten = 0;
-};
-
-// On any failure after the open, the output file is restored to what it was
-// before (cut back to its earlier length, or removed if this call created it).
-TableWriteResult WriteCsvTableDetailed(const char* outputPath,
-                                       const unsigned char* samples,
-                                       const unsigned char* header,
-                                       std::int64_t byteCount,
-                                       const TableWriterOptions& options = {});
+// Appends the table of record to outputPath (options: clock, openOutput,
+// cancel), as WriteRecord does: on any failure after the open, the output
+// file is restored to what it was before.
+ConversionResult WriteCsvTableRecord(const WaveRecord& record, const char* outputPath,
+                                     const ConversionOptions& options);
 
 }  // namespace korvane
 
-// True when the whole table was appended to outputPath; false when the file
-// could not be opened or a write, flush or close failed.
+// The documented writer entry: true when the whole table of the byteCount
+// sample bytes at samples, under the kHeaderSize bytes at header, was
+// appended to outputPath; false when the file could not be opened or a
+// write, flush or close failed.
 bool WriteCsvTable(const char* outputPath, const unsigned char* samples,
                    const unsigned char* header, std::int64_t byteCount);

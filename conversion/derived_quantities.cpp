@@ -23,25 +23,26 @@ DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header) {
   const std::uint32_t spanBits = static_cast<std::uint32_t>(header.spanLast()) -
                                  static_cast<std::uint32_t>(header.spanFirst()) + 1u;
   q.span = static_cast<std::int32_t>(spanBits);
-  q.recordLengthF = static_cast<float>(header.recordLength());
+  q.recordLength = static_cast<float>(header.recordLength());
 
   double timeStep = static_cast<double>(q.span) * header.horizontalScale();
   timeStep = timeStep / 50.0;
-  q.timeStep = timeStep / static_cast<double>(q.recordLengthF);
+  q.timeStep = timeStep / static_cast<double>(q.recordLength);
 
-  q.probeAtten = header.probeAtten();
-  const double scaled = static_cast<double>(q.probeAtten) * header.verticalScale();
-  q.ampStep = scaled / 50.0;
-  q.verticalScaleOut = scaled;
+  q.probeAttenuation = header.probeAtten();
+  const double scaled = static_cast<double>(q.probeAttenuation) * header.verticalScale();
+  q.amplitudeStep = scaled / 50.0;
+  q.verticalScale = scaled;
 
   q.sampleInterval = static_cast<float>(1.0 / header.sampleRate());
   q.triggerSeconds = static_cast<float>(static_cast<double>(header.triggerTime()) * 1e-13);
-  q.verticalOffsetF = static_cast<float>(header.verticalOffset());
+  q.verticalOffset = static_cast<float>(header.verticalOffset());
   q.horizontalScale = header.horizontalScale();
   q.sourceName = SourceName(header.sourceCode());
   if (header.quantityKind() == 2) {
     q.columnTitle = "Cur.";
     q.unit = "A";
+    q.verticalUnits = "A/grid";
   }
   q.sampleWidth = SampleWidth(header);
   return q;

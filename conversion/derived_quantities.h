@@ -11,18 +11,19 @@ namespace korvane {
 
 struct DerivedQuantities {
   std::int32_t span = 0;          // spanLast - spanFirst + 1, wrapping
-  float recordLengthF = 0;
+  float recordLength = 0;         // the header's integer, through float
   double timeStep = 0;            // seconds between two rows
-  double ampStep = 0;             // volts (amperes) per sample count
-  double verticalScaleOut = 0;
-  float sampleInterval = 0;
+  double amplitudeStep = 0;       // volts (amperes) per sample count
+  double verticalScale = 0;       // probe attenuation x the header's scale
+  float sampleInterval = 0;       // seconds, 1 / sample rate through float
   float triggerSeconds = 0;
-  float verticalOffsetF = 0;
+  float verticalOffset = 0;       // the header's integer, through float
   double horizontalScale = 0;
-  float probeAtten = 0;
+  float probeAttenuation = 0;
   const char* sourceName = "";
   const char* columnTitle = "Vol.";
   const char* unit = "V";
+  const char* verticalUnits = "V/grid";
   int sampleWidth = 2;            // bytes per sample
 };
 
@@ -32,12 +33,12 @@ DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header);
 const char* SourceName(std::int32_t sourceCode);
 
 // amplitude(i) of a raw sample: 32-bit samples pass through float first.
-inline double AmplitudeOf16(std::int16_t sample, double ampStep) {
-  return static_cast<double>(static_cast<float>(static_cast<double>(sample) * ampStep));
+inline double AmplitudeOf16(std::int16_t sample, double amplitudeStep) {
+  return static_cast<double>(static_cast<float>(static_cast<double>(sample) * amplitudeStep));
 }
-inline double AmplitudeOf32(std::int32_t sample, double ampStep) {
+inline double AmplitudeOf32(std::int32_t sample, double amplitudeStep) {
   const double widened = static_cast<double>(static_cast<float>(sample));
-  return static_cast<double>(static_cast<float>(widened * ampStep));
+  return static_cast<double>(static_cast<float>(widened * amplitudeStep));
 }
 
 }  // namespace korvane

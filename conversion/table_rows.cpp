@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "conversion/integer_digits.h"
 #include "conversion/number_format.h"
 #include "conversion/time_column.h"
 
@@ -27,12 +26,6 @@ std::int32_t Sample32At(const unsigned char* samples, std::int64_t index) {
                                    std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
 }
 
-constexpr const char* kRowLabels[TableRowFormatter::kLabelledRows] = {
-    "GenTime",          "FileName",        "Record Length",  "Sample Interval",
-    "Trigger Time",     "Source",          "Vertical Units", "Vertical Scale",
-    "Vertical Offset",  "Horizontal Units", "Horizontal Scale", "Probe Atten",
-};
-
 // Below this many rows, formatting each amplitude directly is cheaper than
 // building the text of all 65536 possible ones.
 constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
@@ -50,13 +43,17 @@ char* AppendPlainRowStart(char* out) {
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples,
                                      std::int64_t rowCount, const LocalDateTime& now)
-    : quantities_(quantities), samples_(samples), rowCount_(rowCount), now_(now) {
+    : quantities_(quantities),
+      labelledRows_(DescribeLabelledRows(quantities)),
+      samples_(samples),
+      rowCount_(rowCount),
+      now_(now) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
     amplitudeTexts_.resize(65536 * kCachedTextStride);
     for (int sample = -32768; sample <= 32767; ++sample) {
       char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCachedTextStride];
       char* end = FormatExponential(
-          AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.ampStep), slot + 1);
+          AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.amplitudeStep), slot + 1);
       slot[0] = static_cast<char>(end - (slot + 1));
     }
   }
@@ -69,54 +66,10 @@ char* TableRowFormatter::AppendTitleRow(char* out) const {
 }
 
 char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
-  out = AppendText(kRowLabels[row], out);
+  const LabelledRow& labelled = labelledRows_[static_cast<std::size_t>(row)];
+  out = AppendText(labelled.label, out);
   *out++ = ',';
-  const DerivedQuantities& q = quantities_;
-  switch (row) {
-    case 0:
-      out = AppendPaddedInt(now_.year, 4, out);
-      *out++ = '-';
-      out = AppendPaddedInt(now_.month, 2, out);
-      *out++ = '-';
-      out = AppendPaddedInt(now_.day, 2, out);
-      *out++ = ' ';
-      out = AppendPaddedInt(now_.hour, 2, out);
-      *out++ = ':';
-      out = AppendPaddedInt(now_.minute, 2, out);
-      break;
-    case 1:
-      break;  // the file-name field has always been empty
-    case 2:
-      out = AppendText(" Points", FormatFixed(static_cast<double>(q.recordLengthF), out));
-      break;
-    case 3:
-      out = AppendText(" s", FormatExponential(static_cast<double>(q.sampleInterval), out));
-      break;
-    case 4:
-      out = AppendText(" S", FormatExponential(static_cast<double>(q.triggerSeconds), out));
-      break;
-    case 5:
-      out = AppendText(q.sourceName, out);
-      break;
-    case 6:
-      out = AppendText("/grid", AppendText(q.unit, out));
-      break;
-    case 7:
-      out = FormatExponential(q.verticalScaleOut, out);
-      break;
-    case 8:
-      out = FormatExponential(static_cast<double>(q.verticalOffsetF), out);
-      break;
-    case 9:
-      out = AppendText("s/grid", out);
-      break;
-    case 10:
-      out = FormatExponential(q.horizontalScale, out);
-      break;
-    default:
-      out = FormatExponential(static_cast<double>(q.probeAtten), out);
-      break;
-  }
+  out = AppendLabelledValue(labelled, now_, out);
   *out++ = ',';
   *out++ = ',';
   return out;
@@ -124,17 +77,16 @@ char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
 
 char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
   if (quantities_.sampleWidth == 4) {
-    return FormatExponential(AmplitudeOf32(Sample32At(samples_, index), quantities_.ampStep), out);
+    return FormatExponential(AmplitudeOf32(Sample32At(samples_, index), quantities_.amplitudeStep), out);
   }
   const std::int16_t sample = Sample16At(samples_, index);
   if (amplitudeTexts_.empty()) {
-    return FormatExponential(AmplitudeOf16(sample, quantities_.ampStep), out);
+    return FormatExponential(AmplitudeOf16(sample, quantities_.amplitudeStep), out);
   }
   const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCachedTextStride];
   std::memcpy(out, slot + 1, kCachedTextStride - 1);
   return out + slot[0];
 }
-
 
 char* TableRowFormatter::AppendAmplitudeAndEnd(std::int64_t row, char* out) const {
   *out++ = ',';

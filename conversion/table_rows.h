@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/derived_quantities.h"
+#include "conversion/labelled_rows.h"
 #include "conversion/local_clock.h"
 
 namespace korvane {
@@ -19,7 +20,7 @@ class TableRowFormatter {
   // A plain row: ",,," two "%e" numbers of at most 14 characters, ",\n".
   static constexpr std::size_t kMaxSampleRowLength = 3 + 14 + 1 + 14 + 2;
   static constexpr std::size_t kMaxTitleRowLength = 32;
-  static constexpr int kLabelledRows = 12;
+  static constexpr int kLabelledRows = kLabelledRowCount;
 
   // samples must hold rowCount samples of quantities.sampleWidth bytes.
   TableRowFormatter(const DerivedQuantities& quantities,
@@ -41,6 +42,7 @@ class TableRowFormatter {
   char* AppendAmplitudeAndEnd(std::int64_t row, char* out) const;
 
   DerivedQuantities quantities_;
+  LabelledRows labelledRows_;
   const unsigned char* samples_;
   std::int64_t rowCount_;
   LocalDateTime now_;

@@ -292,23 +292,39 @@ TEST(WaveReader, ReadsAtMostTheCapacityAndSaysSo) {
   }
   std::vector<unsigned char> samples(kSampleCapacity);
   unsigned char header[kHeaderSize] = {};
-  const WaveReadResult big = ReadWaveFileDetailed(dir.file("big.wfm").c_str(), samples.data(), header);
-  EXPECT_EQ(big.status, WaveReadStatus::kOk);
-  EXPECT_EQ(big.sampleBytes, static_cast<std::int64_t>(kSampleCapacity));
-  EXPECT_TRUE(big.truncated);
-  EXPECT_EQ(big.fileBytes, static_cast<std::int64_t>(kHeaderSize + kSampleCapacity + 3));
+  const std::int64_t kCapacity = static_cast<std::int64_t>(kSampleCapacity);
+  WaveRecord record;
+  const ConversionResult big = LoadWave(dir.file("big.wfm").c_str(), samples.data(), &record);
+  EXPECT_TRUE(big.ok());
+  EXPECT_EQ(big.sampleBytesRead, kCapacity);
+  EXPECT_TRUE(big.samplesTruncated);
+  EXPECT_EQ(big.inputBytes, kCapacity + static_cast<std::int64_t>(kHeaderSize) + 3);
+  EXPECT_EQ(record.samples.count, kCapacity / 2);
+  EXPECT_EQ(record.samples.bytes, samples.data());
+  // The header alone tells the same without loading anything.
+  WaveRecord headerOnly;
+  const ConversionResult measured = LoadWaveHeader(dir.file("big.wfm").c_str(), &headerOnly);
+  EXPECT_TRUE(measured.ok());
+  EXPECT_EQ(measured.sampleBytesRead, big.sampleBytesRead);
+  EXPECT_EQ(measured.samplesTruncated, big.samplesTruncated);
+  EXPECT_EQ(measured.inputBytes, big.inputBytes);
+  EXPECT_EQ(headerOnly.samples.count, record.samples.count);
+  EXPECT_EQ(headerOnly.samples.bytes, nullptr);
   EXPECT_EQ(ReadWaveFile(dir.file("big.wfm").c_str(), samples.data(), header),
             static_cast<int>(kSampleCapacity));
 
   std::filesystem::resize_file(dir.file("big.wfm"), kHeaderSize + kSampleCapacity);
-  const WaveReadResult exact = ReadWaveFileDetailed(dir.file("big.wfm").c_str(), samples.data(), header);
-  EXPECT_EQ(exact.sampleBytes, static_cast<std::int64_t>(kSampleCapacity));
-  EXPECT_FALSE(exact.truncated);
+  const ConversionResult exact = LoadWave(dir.file("big.wfm").c_str(), samples.data(), &record);
+  EXPECT_EQ(exact.sampleBytesRead, kCapacity);
+  EXPECT_FALSE(exact.samplesTruncated);
+  EXPECT_FALSE(LoadWaveHeader(dir.file("big.wfm").c_str(), &headerOnly).samplesTruncated);
 
   std::filesystem::resize_file(dir.file("big.wfm"), kHeaderSize);
   EXPECT_EQ(ReadWaveFile(dir.file("big.wfm").c_str(), samples.data(), header), 0);
   std::filesystem::resize_file(dir.file("big.wfm"), kHeaderSize - 1);
   EXPECT_EQ(ReadWaveFile(dir.file("big.wfm").c_str(), samples.data(), header), -1);
+  EXPECT_EQ(LoadWaveHeader(dir.file("big.wfm").c_str(), &headerOnly).status,
+            ConversionStatus::kInputTooShort);
   EXPECT_EQ(ReadWaveFile(dir.file("missing.wfm").c_str(), samples.data(), header), -1);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/convert.h"
+#include "conversion/csv_table_writer.h"
 #include "conversion/derived_quantities.h"
 #include "conversion/number_format.h"
 #include "conversion/table_rows.h"
@@ -95,7 +96,7 @@ TEST(CsvTable, SampleBitsOtherThan32MeanSixteen) {
 }
 
 TEST(CsvTable, ThirtyTwoBitSamplesPassThroughFloat) {
-  // ampStep 1.0: the amplitude is the sample rounded to float. 134217751
+  // amplitudeStep 1.0: the amplitude is the sample rounded to float. 134217751
   // becomes 134217744 in float, so it prints ...177, not ...178.
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
   wave.probeAtten(1.0f).verticalScale(50.0).sampleBits(32);
@@ -222,6 +223,26 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
                   expected);
     }
   }
+}
+
+TEST(CsvTable, DocumentedWriterEntryAppendsTheSameTable) {
+  // WriteCsvTable reads this machine's clock: compare all but the date.
+  const std::string wave = WorkedExampleWith(13).str();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(wave.data());
+  ScratchDir dir;
+  WriteWholeFile(dir.file("out.csv"), "earlier content\n");
+  ASSERT_TRUE(WriteCsvTable(dir.file("out.csv").c_str(), bytes + kHeaderSize, bytes,
+                            static_cast<std::int64_t>(wave.size() - kHeaderSize)));
+  const std::string written = ReadWholeFile(dir.file("out.csv"));
+  const std::string expected = "earlier content\n" + ExpectedTable(13);
+  const std::string::size_type afterDate = expected.find(",,0.000000e+000,");
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_EQ(written.substr(0, afterDate - 16), expected.substr(0, afterDate - 16));
+  EXPECT_EQ(written.substr(afterDate), expected.substr(afterDate));
+
+  EXPECT_FALSE(WriteCsvTable(dir.file("no/such/folder/out.csv").c_str(), bytes + kHeaderSize,
+                             bytes, 26));
+  EXPECT_FALSE(testing::FileExists(dir.file("no")));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST(DerivedQuantities, WorkedExample) {
   EXPECT_EQ(q.span, 500);
   EXPECT_EQ(q.sampleWidth, 2);
   EXPECT_DOUBLE_EQ(q.timeStep, 1e-5);
-  EXPECT_DOUBLE_EQ(q.ampStep, 0.1);
-  EXPECT_EQ(q.verticalScaleOut, 5.0);
+  EXPECT_DOUBLE_EQ(q.amplitudeStep, 0.1);
+  EXPECT_EQ(q.verticalScale, 5.0);
   EXPECT_EQ(q.sampleInterval, 1e-6f);
   EXPECT_STREQ(q.sourceName, "CH2");
   EXPECT_STREQ(q.columnTitle, "Vol.");
@@ -40,7 +40,7 @@ TEST(DerivedQuantities, RecordLengthAndTriggerPassThroughFloat) {
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
   wave.recordLength(16777217).triggerTime(3);
   const DerivedQuantities q = Derive(wave);
-  EXPECT_EQ(q.recordLengthF, 16777216.0f);
+  EXPECT_EQ(q.recordLength, 16777216.0f);
   // span x scale / 50 / float(recordLength): the float, not the integer.
   EXPECT_EQ(q.timeStep, 500 * 0.001 / 50.0 / 16777216.0);
   EXPECT_EQ(q.triggerSeconds, static_cast<float>(3 * 1e-13));
