@@ -37,7 +37,7 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     case ConversionStatus::kCancelled:
       return "interrupted (nothing was appended to " + output + ")";
   }
-  return DescribeStatus(result.status);
+  return "unknown failure";
 }
 
 void ReportFailure(const std::string& input, const std::string& reason) {

@@ -11,7 +11,7 @@
 #include "cli/native_text.h"
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
-#include "conversion/platform_file.h"
+#include "conversion/sample_buffer.h"
 #include "conversion/wave_reader.h"
 
 namespace korvane::cli {

@@ -1,5 +1,5 @@
-// What a conversion did, in enough detail for a caller to tell the user why it
-// failed.
+// What a conversion, or a step of one (loading, writing), did: in enough
+// detail for a caller to word why it failed.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,5 @@ struct ConversionResult {
 
   bool ok() const { return status == ConversionStatus::kOk; }
 };
-
-// A short English phrase for a status, without the system's reason.
-const char* DescribeStatus(ConversionStatus status);
 
 }  // namespace korvane

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "conversion/csv_table_writer.h"
-#include "conversion/platform_file.h"
+#include "conversion/sample_buffer.h"
 #include "conversion/wave_reader.h"
 
 std::atomic<int> ConversionProgress{0};

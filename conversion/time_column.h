@@ -31,8 +31,6 @@ class TimeColumn {
   explicit TimeColumn(double step)
       : step_(step), predictable_(std::isfinite(step) && step != 0.0) {}
 
-  double step() const { return step_; }
-
   TimeText At(std::int64_t row) const {
     TimeText t;
     const double value = static_cast<double>(row) * step_;

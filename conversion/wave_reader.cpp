@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "conversion/platform_file.h"
+#include "conversion/open_file_size.h"
 
 namespace korvane {
 

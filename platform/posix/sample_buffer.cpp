@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "conversion/platform_file.h"
+#include "conversion/sample_buffer.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "conversion/platform_file.h"
+#include "conversion/open_file_size.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 // are only given physical memory when first touched.
 #include <windows.h>
 
-#include "conversion/platform_file.h"
+#include "conversion/sample_buffer.h"
 
 namespace korvane {
 

@@ -1,15 +1,10 @@
-// Small operating-system services the core needs beyond standard C++: the
-// size of an open file and the large sample buffer. Implemented in platform/.
+// The large buffer one conversion loads its samples into. Implemented in
+// platform/.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
 
 namespace korvane {
-
-// Size in bytes of an open file, or -1 when it cannot be told (pipes).
-std::int64_t SizeOfOpenFile(std::FILE* file);
 
 // Memory for the sample area. Pages are only committed when first touched, so
 // a small file costs little of the reserved capacity. Null when unavailable.
