@@ -10,6 +10,7 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane Developers")
 set(CPACK_PACKAGE_CONTACT "Korvane Developers <dev@korvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts oscilloscope waveform files into CSV tables")
