@@ -116,7 +116,9 @@ python3 tests/windows/check_exe.py i686 "$top/Korvane.exe" "$version" >"$work/ch
   { cat "$work/check_exe.log"; fail "check_exe.py i686 Korvane.exe"; }
 grep -q ' 0 failed' "$work/check_exe.log" && pass "Korvane.exe resources, version block $version"
 
-export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
+# A Chinese Windows: the programs take their arguments in the ANSI code page,
+# which is GBK (936) there and under Wine in the zh_CN.UTF-8 locale.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 # The 32-bit programs run under "wine" once 32-bit Wine is installed; the
 # 64-bit loader alone runs only the x86_64 build.
 run_dir=$top
