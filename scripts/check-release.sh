@@ -84,7 +84,7 @@ else
   if [[ $offered == --version ]]; then pass "bash completion of 'korvane-convert --ver' offers --version"
   else fail "bash completion of 'korvane-convert --ver' offers '$offered'"; fi
   if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && ! command -v korvane-convert >/dev/null &&
-      [[ ! -e /usr/share/man/man1/korvane-convert.1 ]]; then
+      [[ ! -e /usr/share/man/man1/korvane-convert.1.gz ]]; then
     pass "apt-get remove --purge korvane"
   else
     tail -n 20 "$work/apt-remove.log"
