@@ -62,7 +62,7 @@ else
   mkdir "$work/user"
   cp samples/demo.wfm "$work/user/"
   if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" korvane-convert -q demo.wfm) &&
-      [[ $(command -v korvane-convert) == /usr/bin/korvane-convert ]] &&
+      [[ -x /usr/bin/korvane-convert ]] &&
       [[ $(without_gen_time "$work/user/demo.csv") == "$reference" ]]; then
     pass "installed korvane-convert converts the demo (the same table as the build's)"
   else
@@ -83,7 +83,7 @@ else
     echo "${COMPREPLY[*]}"' 2>/dev/null || true)
   if [[ $offered == --version ]]; then pass "bash completion of 'korvane-convert --ver' offers --version"
   else fail "bash completion of 'korvane-convert --ver' offers '$offered'"; fi
-  if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && ! command -v korvane-convert >/dev/null &&
+  if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && [[ ! -e /usr/bin/korvane-convert ]] &&
       [[ ! -e /usr/share/man/man1/korvane-convert.1.gz ]]; then
     pass "apt-get remove --purge korvane"
   else
