@@ -3,7 +3,7 @@
 
 namespace korvane::cli {
 
-// The program's version, as in its version resource: "1.0.0.1".
+// The program's version, the project's four-part version from CMake.
 const char* VersionText();
 
 // The whole --help text, ending in a line feed.

@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   wine wine64 xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin
   clang libclang-rt-14-dev tmux python3
+  dpkg-dev man-db bash-completion unzip
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the native tree and both Windows trees, and
-# runs every test: natively, and the x86_64 Windows programs under Wine.
+# runs every test: natively, and the x86_64 Windows programs under Wine; then
+# builds the release packages into dist/ and installs and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,7 @@ if [[ -x tests/windows/run_wine_tests.sh ]]; then
   echo "== Windows program tests under Wine"
   tests/windows/run_wine_tests.sh build/windows-x64 build/windows-i686
 fi
+
+echo "== release"
+scripts/release.sh
+scripts/check-release.sh

@@ -302,7 +302,7 @@ TEST(CliUsage, HelpShowsExamplesAndVersionIsTheProgramVersion) {
   }
   const CliRun version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "1.0.0.1\n");
+  EXPECT_EQ(version.out, std::string(KORVANE_PROJECT_VERSION) + "\n");
 }
 
 // ------------------------------------------------------------------ info --

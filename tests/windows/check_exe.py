@@ -3,11 +3,16 @@
 subsystem, static linking, the version block, the manifest, the icon group,
 and the dialog templates and string of the resources.
 
-Usage: check_exe.py {i686|x86_64} PATH/Korvane.exe
+Usage: check_exe.py {i686|x86_64} PATH/Korvane.exe [VERSION]
+VERSION (four numbers, "1.2.3.4") is what the version block must say; by
+default it is read from the version header the build configured next to
+the program (BUILD/app/resources/korvane_version.h).
 Prints one PASS/FAIL line per check and "N passed, M failed"; exits 1 on
 any failure. Standard library only.
 """
 
+import os
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -197,7 +202,17 @@ def check_static(pe):
     return ["imports non-system DLLs %s" % foreign] if foreign else []
 
 
-def check_version(resources):
+def built_version(exe_path):
+    header = os.path.join(os.path.dirname(os.path.abspath(exe_path)), "resources", "korvane_version.h")
+    with open(header, encoding="utf-8") as f:
+        match = re.search(r'#define KORVANE_VERSION_TEXT "([0-9.]+)"', f.read())
+    if not match:
+        raise ValueError("no KORVANE_VERSION_TEXT in " + header)
+    return match.group(1)
+
+
+def check_version(resources, version):
+    numbers = [int(part) for part in version.split(".")]
     problems = []
     data = resources.get((RT_VERSION, 1, CHINESE_SIMPLIFIED))
     if data is None:
@@ -206,8 +221,9 @@ def check_version(resources):
     expect(problems, "root key", key, "VS_VERSION_INFO")
     signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIIIII", fixed)
     expect(problems, "fixed-info signature", signature, 0xFEEF04BD)
-    expect(problems, "fixed file version", (file_ms, file_ls), (0x00010000, 0x00000001))
-    expect(problems, "fixed product version", (product_ms, product_ls), (0x00010000, 0x00000001))
+    wanted = (numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3])
+    expect(problems, "fixed file version", (file_ms, file_ls), wanted)
+    expect(problems, "fixed product version", (product_ms, product_ls), wanted)
     tables = {}
     translation = None
     for child_key, _, grandchildren in children:
@@ -221,7 +237,7 @@ def check_version(resources):
                     translation = struct.unpack_from("<HH", value)
     expect(problems, "string tables", sorted(tables), ["080404b0"])
     strings = tables.get("080404b0", {})
-    for name, wanted in (("FileVersion", "1.0.0.1"), ("ProductVersion", "1.0.0.1"),
+    for name, wanted in (("FileVersion", version), ("ProductVersion", version),
                          ("FileDescription", "Korvane"), ("InternalName", "Korvane.exe"),
                          ("OriginalFilename", "Korvane.exe")):
         expect(problems, name, strings.get(name), wanted)
@@ -312,6 +328,8 @@ def check_dialog(resources, dialog_id, wanted_dialog, wanted_items):
 
 def main():
     architecture, path = sys.argv[1], sys.argv[2]
+    version = sys.argv[3] if len(sys.argv) > 3 else built_version(path)
+    major_minor = ".".join(version.split(".")[:2])
     with open(path, "rb") as f:
         pe = PeFile(f.read())
     resources = pe.resources()
@@ -319,7 +337,7 @@ def main():
     label = "%s %s: " % (architecture, path.rsplit("/", 1)[-1])
     checks.check(label + "PE format and GUI subsystem", check_format(pe, architecture))
     checks.check(label + "statically linked", check_static(pe))
-    checks.check(label + "version resource", check_version(resources))
+    checks.check(label + "version resource", check_version(resources, version))
     checks.check(label + "manifest", check_manifest(resources))
     checks.check(label + "icon group", check_icon(resources))
 
@@ -339,7 +357,7 @@ def main():
         {"caption": "关于 Korvane", "size": (170, 62), "font": shell_font,
          "style": 0x80000000 | 0x00C00000 | 0x00080000 | 0x80},
         [(STATIC, -1, 128, (14, 14, 21, 20), WS_CHILD | WS_VISIBLE | 0x3),
-         (STATIC, -1, "Korvane，1.0 版", (42, 14, 114, 8), WS_CHILD | WS_VISIBLE | 0x80),
+         (STATIC, -1, "Korvane，%s 版" % major_minor, (42, 14, 114, 8), WS_CHILD | WS_VISIBLE | 0x80),
          (BUTTON, 1, "确定", (113, 41, 50, 14), WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | 0x1)]))
     checks.check(label + "About menu string", [] if string_resource(resources, 101) == "关于 Korvane(&A)..."
                  else ["string 101 is %r" % string_resource(resources, 101)])

@@ -244,7 +244,7 @@ TEST(StartupTest, SystemMenuOpensTheAboutBoxWhichClosesByEscOrItsButton) {
                               // The icon control takes the icon's own size.
                               {L"Static", -1, nullptr, SS_TYPEMASK, SS_ICON, 0, 0, Border::kNone,
                                14, 14, 21, 20, false},
-                              {L"Static", -1, L"Korvane，1.0 版", SS_TYPEMASK, SS_LEFT, SS_NOPREFIX,
+                              {L"Static", -1, L"Korvane，" KORVANE_MAJOR_MINOR L" 版", SS_TYPEMASK, SS_LEFT, SS_NOPREFIX,
                                0, Border::kNone, 42, 14, 114, 8, true},
                               {L"Button", IDOK, L"确定", BS_TYPEMASK, BS_DEFPUSHBUTTON,
                                WS_TABSTOP | WS_GROUP, 0, Border::kNone, 113, 41, 50, 14, true},

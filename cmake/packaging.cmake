@@ -1,0 +1,44 @@
+# What ships besides the programs, and the packages CPack makes from an
+# installed tree: a Debian package on Linux, a zip on Windows. Both are named
+# after the project's version.
+if(WIN32)
+  install(FILES README.md LICENSE THIRD-PARTY.md DESTINATION .)
+else()
+  # Debian keeps a package's licence as copyright in its doc folder.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane RENAME copyright)
+  install(FILES README.md THIRD-PARTY.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+endif()
+
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Korvane Developers")
+set(CPACK_PACKAGE_CONTACT "Korvane Developers <dev@korvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts oscilloscope waveform files into CSV tables")
+set(CPACK_PACKAGE_DESCRIPTION
+  "korvane-convert turns binary oscilloscope waveform files (a 200-byte header
+with the acquisition settings, then signed 16- or 32-bit samples) into CSV
+tables of time and amplitude, byte for byte as the Korvane dialog program
+writes them. It also prints a file's settings, as text or JSON, and draws a
+waveform as an SVG picture.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_PACKAGE_FILE_NAME Korvane-${PROJECT_VERSION}-win32)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME Korvane-${PROJECT_VERSION}-win64)
+  endif()
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # dpkg-shlibdeps works out the library packages the program needs.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+endif()
+
+include(CPack)

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Checks the packages scripts/release.sh left in dist/ the way users get them:
+#  - the .deb: installed with apt-get (root), korvane-convert converts the
+#    demo waveform from a folder outside the source tree, man and the bash
+#    completion know it; then the package is removed again;
+#  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
+#    characters, and both .exe files run from there under Wine with nothing
+#    else beside them. Where Wine cannot run 32-bit programs, the x86_64
+#    build's programs are run from the same folder layout instead, loudly.
+# Usage: scripts/check-release.sh   (after scripts/release.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+failed=0
+pass() { echo "PASS $1"; }
+fail() { echo "FAIL $1"; failed=1; }
+
+shopt -s nullglob
+debs=(dist/korvane_*.deb)
+zips=(dist/Korvane-*-win32.zip)
+if ((${#debs[@]} != 1 || ${#zips[@]} != 1)); then
+  echo "expected one korvane_*.deb and one Korvane-*-win32.zip in dist/ (run scripts/release.sh)" >&2
+  exit 1
+fi
+deb=${debs[0]} zip=${zips[0]}
+version=$(build/release/linux/cli/korvane-convert --version)
+
+work=$(mktemp -d /tmp/korvane-release.XXXXXX)
+xvfb_pid=
+cleanup() {
+  if [[ -n ${WINEPREFIX-} ]]; then wineserver -k 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The demo's table without its conversion time, which differs run by run.
+without_gen_time() { tr -d '\r' <"$1" | sed 's/^GenTime,[^,]*,/GenTime,,/'; }
+build/release/linux/cli/korvane-convert -q samples/demo.wfm -o "$work/reference.csv"
+reference=$(without_gen_time "$work/reference.csv")
+
+# --- the Debian package ------------------------------------------------------
+echo "== release check: $deb"
+if [[ $(dpkg-deb -f "$deb" Version) == "$version" ]]; then pass "package version $version"
+else fail "package version $(dpkg-deb -f "$deb" Version), the program says $version"; fi
+depends=$(dpkg-deb -f "$deb" Depends)
+if [[ $depends == *libc6* && $depends == *libstdc++6* ]]; then pass "computed dependencies: $depends"
+else fail "dependencies '$depends' lack libc6 or libstdc++6"; fi
+
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"
+}
+if ((EUID != 0)); then
+  fail "installing $deb needs root"
+elif ! apt_get install "./$deb" >"$work/apt-install.log" 2>&1; then
+  tail -n 20 "$work/apt-install.log"
+  fail "apt-get install ./$deb"
+else
+  pass "apt-get install ./$deb"
+  # Run as a user would, from elsewhere, with a plain environment.
+  mkdir "$work/user"
+  cp samples/demo.wfm "$work/user/"
+  if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" korvane-convert -q demo.wfm) &&
+      [[ -x /usr/bin/korvane-convert ]] &&
+      [[ $(without_gen_time "$work/user/demo.csv") == "$reference" ]]; then
+    pass "installed korvane-convert converts the demo (the same table as the build's)"
+  else
+    fail "installed korvane-convert did not convert the demo as the build does"
+  fi
+  if man -w korvane-convert >/dev/null 2>&1 &&
+      MANWIDTH=80 man korvane-convert 2>/dev/null | grep -q -- '--directory DIR'; then
+    pass "man korvane-convert ($(man -w korvane-convert))"
+  else
+    fail "man korvane-convert"
+  fi
+  # What an interactive bash does on the first Tab after "korvane-convert".
+  offered=$(bash -c 'source /usr/share/bash-completion/bash_completion >/dev/null 2>&1
+    __load_completion korvane-convert || exit 1
+    COMP_WORDS=(korvane-convert --ver); COMP_CWORD=1; COMP_LINE="korvane-convert --ver"
+    COMP_POINT=${#COMP_LINE}
+    $(complete -p korvane-convert | sed -E "s/.* -F ([^ ]+) .*/\1/") korvane-convert --ver korvane-convert
+    echo "${COMPREPLY[*]}"' 2>/dev/null || true)
+  if [[ $offered == --version ]]; then pass "bash completion of 'korvane-convert --ver' offers --version"
+  else fail "bash completion of 'korvane-convert --ver' offers '$offered'"; fi
+  if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && [[ ! -e /usr/bin/korvane-convert ]] &&
+      [[ ! -e /usr/share/man/man1/korvane-convert.1.gz ]]; then
+    pass "apt-get remove --purge korvane"
+  else
+    tail -n 20 "$work/apt-remove.log"
+    fail "apt-get remove --purge korvane left the program or its page behind"
+  fi
+fi
+
+# --- the Windows zip ---------------------------------------------------------
+echo "== release check: $zip"
+folder="$work/发布 测试 Korvane"
+mkdir "$folder"
+unzip -q "$zip" -d "$folder"
+top="$folder/$(basename "$zip" .zip)"
+listing=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
+if [[ $listing == "./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe " ]]; then
+  pass "zip holds $listing"
+else
+  fail "zip holds $listing"
+fi
+for exe in Korvane.exe korvane-convert.exe; do
+  format=$(i686-w64-mingw32-objdump -f "$top/$exe" | sed -n 's/.*file format //p')
+  foreign=$(i686-w64-mingw32-objdump -p "$top/$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
+    grep -vxE '(kernel32|user32|gdi32|comctl32|comdlg32|ole32|oleaut32|shell32|advapi32|msvcrt|shlwapi)\.dll' |
+    tr '\n' ' ' || true)
+  if [[ $format == pei-i386 && -z $foreign ]]; then pass "$exe: 32-bit, imports only Windows' own DLLs"
+  else fail "$exe: format $format, imports $foreign"; fi
+done
+python3 tests/windows/check_exe.py i686 "$top/Korvane.exe" "$version" >"$work/check_exe.log" ||
+  { cat "$work/check_exe.log"; fail "check_exe.py i686 Korvane.exe"; }
+grep -q ' 0 failed' "$work/check_exe.log" && pass "Korvane.exe resources, version block $version"
+
+# A Chinese Windows: the programs take their arguments in the ANSI code page,
+# which is GBK (936) there and under Wine in the zh_CN.UTF-8 locale.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The 32-bit programs run under "wine" once 32-bit Wine is installed; the
+# 64-bit loader alone runs only the x86_64 build.
+run_dir=$top
+loader=wine
+if command -v wine >/dev/null && [[ $(cd "$top" && timeout 300 wine ./korvane-convert.exe --version 2>/dev/null |
+    tr -d '\r') == "$version" ]]; then
+  pass "32-bit korvane-convert.exe runs under wine"
+else
+  echo "******************************************************************************"
+  echo "* 32-bit Wine cannot run the zip's programs on this machine: checking the    *"
+  echo "* x86_64 build's Korvane.exe and korvane-convert.exe in the same layout.     *"
+  echo "******************************************************************************"
+  x64=${KORVANE_X64_BUILD:-build/windows-x64}
+  if [[ ! -f $x64/app/Korvane.exe || ! -f $x64/cli/korvane-convert.exe ]]; then
+    cmake --preset windows-x64 >/dev/null
+    cmake --build --preset windows-x64 --target Korvane korvane-convert >/dev/null
+  fi
+  run_dir="$work/发布 测试 Korvane x64/$(basename "$top")"
+  mkdir -p "$run_dir"
+  cp "$top"/* "$run_dir/"
+  cp "$x64/app/Korvane.exe" "$x64/cli/korvane-convert.exe" "$run_dir/"
+  loader=/usr/lib/wine/wine64
+fi
+
+cp samples/demo.wfm "$run_dir/演示 波形.wfm"
+if (cd "$run_dir" && timeout 300 "$loader" korvane-convert.exe -q "演示 波形.wfm" -o "表格 1.csv") >"$work/convert.log" 2>&1 &&
+    [[ $(without_gen_time "$run_dir/表格 1.csv") == "$reference" ]]; then
+  pass "korvane-convert.exe converts the demo in '$run_dir' (the same table as on Linux)"
+else
+  cat "$work/convert.log"
+  fail "korvane-convert.exe in '$run_dir'"
+fi
+
+# Korvane.exe on a virtual display: its main dialog must come up.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$work/display")"
+(cd "$run_dir" && exec "$loader" Korvane.exe) >/dev/null 2>&1 &
+korvane_pid=$!
+shown=
+for _ in $(seq 120); do
+  if xdotool search --name '^Korvane$' >/dev/null 2>&1; then shown=1; break; fi
+  kill -0 "$korvane_pid" 2>/dev/null || break
+  sleep 1
+done
+if [[ -n $shown ]]; then pass "Korvane.exe opens its dialog from '$run_dir'"
+else fail "Korvane.exe from '$run_dir' showed no dialog within 2 minutes"; fi
+wineserver -k 2>/dev/null || true
+wait "$korvane_pid" 2>/dev/null || true
+
+if ((failed)); then echo "release check: FAILED"; exit 1; fi
+echo "release check: all passed"
