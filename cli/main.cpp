@@ -10,14 +10,6 @@
 #include "cli/plot_command.h"
 #include "cli/usage_text.h"
 
-#ifdef _WIN32
-// Expand wildcards in the arguments as a POSIX shell would: cmd.exe leaves
-// "korvane-convert *.wfm" to the program.
-extern "C" {
-int _dowildcard = -1;
-}
-#endif
-
 int main(int argc, char** argv) {
   using namespace korvane::cli;
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -1,30 +1,6 @@
 #include "cli/native_text.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace korvane::cli {
-
-#ifdef _WIN32
-
-std::string NativeToUtf8(const std::string& text) {
-  if (text.empty()) return text;
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0);
-  if (wideLength <= 0) return text;
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                      wideLength);
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return text;
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], length, nullptr, nullptr);
-  return utf8;
-}
-
-#else
 
 // Bytes that are not UTF-8 (a name from an old Latin-1 system) become U+FFFD,
 // so the JSON or SVG around them stays readable.
@@ -53,7 +29,5 @@ std::string NativeToUtf8(const std::string& text) {
   }
   return utf8;
 }
-
-#endif
 
 }  // namespace korvane::cli
