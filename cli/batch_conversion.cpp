@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
 #include "cli/progress_bar.h"
+#include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "cli/wave_summary.h"
 #include "conversion/convert.h"
