@@ -10,7 +10,7 @@ namespace korvane::cli {
 // Windows ("C:cap1.wfm" names cap1.wfm too).
 enum class PathStyle { kPosix, kWindows };
 
-// The style of the system the program runs on.
+// The style of the system the program runs on (from platform/).
 PathStyle NativePathStyle();
 
 // "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv"; ".hidden" ->
