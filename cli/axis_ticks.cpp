@@ -5,10 +5,24 @@
 
 namespace korvane::cli {
 
+namespace {
+
+// 10 to the exponent, the nearest double where one is exact (up to 10^22):
+// the Windows C runtime's pow() is several units in the last place off for
+// negative powers, which would make steps and ticks differ from Linux's.
+double PowerOfTen(double exponent) {
+  if (!(std::fabs(exponent) <= 22)) return std::pow(10.0, exponent);
+  double power = 1;
+  for (double i = 0; i < std::fabs(exponent); ++i) power *= 10;
+  return exponent < 0 ? 1 / power : power;
+}
+
+}  // namespace
+
 Ticks RoundTicks(double low, double high, int targetCount) {
   Ticks ticks;
   const double rough = (high - low) / (targetCount > 1 ? targetCount : 1);
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  const double power = PowerOfTen(std::floor(std::log10(rough)));
   const double fraction = rough / power;
   ticks.step = (fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10) * power;
   if (!(ticks.step > 0) || !std::isfinite(ticks.step)) return ticks;

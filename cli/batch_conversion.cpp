@@ -1,6 +1,5 @@
 #include "cli/batch_conversion.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
 #include "cli/progress_bar.h"
+#include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "conversion/convert.h"
 #include "conversion/wave_reader.h"
@@ -22,10 +22,8 @@ constexpr int kExitInterrupted = 130;
 
 // Why an input cannot even be tried, or "" when it can.
 std::string ReasonNotToConvert(const std::string& input, const std::string& output) {
-  if (IsFolder(input)) return "is a folder, not a waveform file";
-  if (SameExistingFile(input, output)) {
-    return "cannot append the table to the input itself (" + output + ")";
-  }
+  if (IsFolder(input)) return FolderInputReason();
+  if (SameExistingFile(input, output)) return TableOverInputReason(output);
   return "";
 }
 
@@ -72,8 +70,7 @@ int ConvertAll(const CommandLine& commandLine) {
   if (!commandLine.outputFolder.empty()) {
     const int error = CheckFolder(commandLine.outputFolder);
     if (error != 0) {
-      std::fprintf(stderr, "korvane-convert: %s: cannot use as the output folder: %s\n",
-                   commandLine.outputFolder.c_str(), SystemReason(error).c_str());
+      ReportFailure(commandLine.outputFolder, OutputFolderReason(error));
       return 1;
     }
   }

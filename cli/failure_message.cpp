@@ -3,9 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/usage_text.h"
 #include "conversion/wave_header.h"
 
 namespace korvane::cli {
+
+namespace {
+
+const char kProgram[] = "korvane-convert: ";
+
+std::string Bytes(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -14,6 +25,7 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     if (result.systemError != 0) text += ": " + SystemReason(result.systemError);
     return text;
   };
+  const std::string header = "the " + std::to_string(kHeaderSize) + "-byte header";
   switch (result.status) {
     case ConversionStatus::kOk:
       break;
@@ -22,9 +34,8 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     case ConversionStatus::kInputReadFailed:
       return withSystemReason("cannot read");
     case ConversionStatus::kInputTooShort:
-      if (result.inputBytes < 0) return "shorter than the 200-byte header";
-      return std::to_string(result.inputBytes) + (result.inputBytes == 1 ? " byte" : " bytes") +
-             ", shorter than the " + std::to_string(kHeaderSize) + "-byte header";
+      if (result.inputBytes < 0) return "shorter than " + header;
+      return Bytes(result.inputBytes) + ", shorter than " + header;
     case ConversionStatus::kNoSamples:
       return "no samples after the header";
     case ConversionStatus::kBufferUnavailable:
@@ -40,23 +51,61 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
   return "unknown failure";
 }
 
-void ReportFailure(const std::string& input, const std::string& reason) {
-  std::fprintf(stderr, "korvane-convert: %s: %s\n", input.c_str(), reason.c_str());
+std::string FolderInputReason() { return "is a folder, not a waveform file"; }
+
+std::string TableOverInputReason(const std::string& output) {
+  return "cannot append the table to the input itself (" + output + ")";
+}
+
+std::string PictureOverInputReason(const std::string& picture) {
+  return "cannot draw the picture over the input itself (" + picture + ")";
+}
+
+std::string PictureWriteReason(const std::string& picture, int error) {
+  return "cannot write " + picture + ": " + SystemReason(error);
+}
+
+std::string OutputFolderReason(int error) {
+  return "cannot use as the output folder: " + SystemReason(error);
+}
+
+std::string FailureLine(const std::string& subject, const std::string& reason) {
+  return kProgram + subject + ": " + reason + "\n";
+}
+
+std::string TruncationWarning(const std::string& input, std::int64_t inputBytes,
+                              std::int64_t sampleBytesUsed, std::int64_t samplesUsed,
+                              const char* verb) {
+  std::string leftOut = "the bytes after them";
+  if (inputBytes >= 0) {
+    leftOut = Bytes(inputBytes - static_cast<std::int64_t>(kHeaderSize) - sampleBytesUsed) +
+              " after them";
+  }
+  return FailureLine(input, "warning: only the first " + std::to_string(sampleBytesUsed) +
+                                " sample bytes (" + std::to_string(samplesUsed) +
+                                " samples) were " + verb + "; " + leftOut + " were left out");
+}
+
+std::string UsageErrorText(const std::string& error) {
+  return kProgram + error + "\n" + UsageHint() + "\n";
+}
+
+void ReportFailure(const std::string& subject, const std::string& reason) {
+  std::fputs(FailureLine(subject, reason).c_str(), stderr);
 }
 
 void ReportTruncation(const std::string& input, std::int64_t inputBytes,
                       std::int64_t sampleBytesUsed, std::int64_t samplesUsed, const char* verb) {
-  std::string leftOut = "the bytes after them";
-  if (inputBytes >= 0) {
-    const std::int64_t rest =
-        inputBytes - static_cast<std::int64_t>(kHeaderSize) - sampleBytesUsed;
-    leftOut = std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + " after them";
-  }
-  std::fprintf(stderr,
-               "korvane-convert: %s: warning: only the first %lld sample bytes (%lld samples) "
-               "were %s; %s were left out\n",
-               input.c_str(), static_cast<long long>(sampleBytesUsed),
-               static_cast<long long>(samplesUsed), verb, leftOut.c_str());
+  std::fputs(TruncationWarning(input, inputBytes, sampleBytesUsed, samplesUsed, verb).c_str(),
+             stderr);
+}
+
+void ReportUsageError(const std::string& error) {
+  std::fputs(UsageErrorText(error).c_str(), stderr);
+}
+
+void ReportStandardOutputFailure() {
+  std::fprintf(stderr, "%scannot write the standard output\n", kProgram);
 }
 
 }  // namespace korvane::cli

@@ -1,6 +1,6 @@
-// The one-line reports on standard error: why an input failed, in plain words
-// with the system's reason, and the warning for a file longer than one
-// conversion reads.
+// Every text korvane-convert reports on standard error: why an input failed,
+// in plain words with the system's reason; the warning for a file longer than
+// one conversion reads; usage errors; and the lines that carry them.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +15,37 @@ namespace korvane::cli {
 // was appended)", ... output is named as the user gave it.
 std::string FailureReason(const ConversionResult& result, const std::string& output);
 
-// "korvane-convert: INPUT: REASON" on standard error.
-void ReportFailure(const std::string& input, const std::string& reason);
+// The reasons an input is refused before it is read.
+std::string FolderInputReason();
+std::string TableOverInputReason(const std::string& output);
+std::string PictureOverInputReason(const std::string& picture);
 
-// The warning for an input whose sample area went past the cap: how many
-// sample bytes (and samples) were used and how many were left out. verb is
-// what happened to the used ones ("converted", "drawn").
+// "cannot write PICTURE: REASON" for a picture that could not be written.
+std::string PictureWriteReason(const std::string& picture, int error);
+
+// "cannot use as the output folder: REASON", about the -d folder.
+std::string OutputFolderReason(int error);
+
+// "korvane-convert: SUBJECT: REASON\n", the line of every failure.
+std::string FailureLine(const std::string& subject, const std::string& reason);
+
+// The warning line for an input whose sample area went past the cap: how many
+// sample bytes (and samples) were used and how many were left out
+// (inputBytes < 0: unknown). verb is what happened to the used ones
+// ("converted", "drawn").
+std::string TruncationWarning(const std::string& input, std::int64_t inputBytes,
+                              std::int64_t sampleBytesUsed, std::int64_t samplesUsed,
+                              const char* verb);
+
+// A mistake on the command line, and the hint to --help after it.
+std::string UsageErrorText(const std::string& error);
+
+// These print the texts above on standard error.
+void ReportFailure(const std::string& subject, const std::string& reason);
 void ReportTruncation(const std::string& input, std::int64_t inputBytes,
                       std::int64_t sampleBytesUsed, std::int64_t samplesUsed, const char* verb);
+void ReportUsageError(const std::string& error);
+void ReportStandardOutputFailure();
 
 // The system's reason for an errno-style code.
 std::string SystemReason(int error);

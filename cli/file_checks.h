@@ -1,5 +1,6 @@
 // The few questions about files the converter asks before it converts: is a
-// path a folder, and do two paths name the same file.
+// path a folder, and do two paths name the same file. Implemented in
+// platform/posix and platform/win32.
 #pragma once
 
 #include <string>

@@ -19,7 +19,7 @@ InfoEntry ReadEntry(const std::string& input) {
   InfoEntry entry;
   entry.report.file = input;
   if (IsFolder(input)) {
-    entry.error = "is a folder, not a waveform file";
+    entry.error = FolderInputReason();
     return entry;
   }
   WaveRecord record;

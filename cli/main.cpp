@@ -6,24 +6,17 @@
 
 #include "cli/batch_conversion.h"
 #include "cli/command_line.h"
+#include "cli/failure_message.h"
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
 #include "cli/usage_text.h"
-
-#ifdef _WIN32
-// Expand wildcards in the arguments as a POSIX shell would: cmd.exe leaves
-// "korvane-convert *.wfm" to the program.
-extern "C" {
-int _dowildcard = -1;
-}
-#endif
 
 int main(int argc, char** argv) {
   using namespace korvane::cli;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const ParseOutcome parsed = ParseCommandLine(arguments);
   if (!parsed.ok) {
-    std::fprintf(stderr, "korvane-convert: %s\n%s\n", parsed.error.c_str(), UsageHint());
+    ReportUsageError(parsed.error);
     return 2;
   }
   const CommandLine& line = parsed.commandLine;
@@ -46,7 +39,7 @@ int main(int argc, char** argv) {
   // A script reading --info through a full disk or a closed pipe must not
   // take a cut-off report for a whole one.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "korvane-convert: cannot write the standard output\n");
+    ReportStandardOutputFailure();
     return 1;
   }
   return status;

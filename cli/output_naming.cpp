@@ -4,40 +4,37 @@ namespace korvane::cli {
 
 namespace {
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';  // "C:cap1.wfm" names cap1.wfm too
-#else
+bool IsSeparator(char c, PathStyle style) {
+  if (style == PathStyle::kWindows) return c == '/' || c == '\\' || c == ':';
   return c == '/';
-#endif
 }
 
-std::size_t FileNameStart(const std::string& path) {
+std::size_t FileNameStart(const std::string& path, PathStyle style) {
   std::size_t start = path.size();
-  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  while (start > 0 && !IsSeparator(path[start - 1], style)) --start;
   return start;
 }
 
 }  // namespace
 
-std::string FileNamePart(const std::string& path) {
-  return path.substr(FileNameStart(path));
+std::string FileNamePart(const std::string& path, PathStyle style) {
+  return path.substr(FileNameStart(path, style));
 }
 
-std::string ReplaceExtensionWithCsv(const std::string& path) {
-  const std::size_t nameStart = FileNameStart(path);
+std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style) {
+  const std::size_t nameStart = FileNameStart(path, style);
   const std::size_t dot = path.rfind('.');
   if (dot != std::string::npos && dot > nameStart) return path.substr(0, dot) + ".csv";
   return path + ".csv";
 }
 
 std::string OutputPathFor(const std::string& input, const std::string& outputFile,
-                          const std::string& outputFolder) {
+                          const std::string& outputFolder, PathStyle style) {
   if (!outputFile.empty()) return outputFile;
-  if (outputFolder.empty()) return ReplaceExtensionWithCsv(input);
+  if (outputFolder.empty()) return ReplaceExtensionWithCsv(input, style);
   std::string folder = outputFolder;
-  if (!IsSeparator(folder.back())) folder += '/';
-  return folder + ReplaceExtensionWithCsv(FileNamePart(input));
+  if (!IsSeparator(folder.back(), style)) folder += '/';
+  return folder + ReplaceExtensionWithCsv(FileNamePart(input, style), style);
 }
 
 }  // namespace korvane::cli

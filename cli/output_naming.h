@@ -6,16 +6,24 @@
 
 namespace korvane::cli {
 
+// How paths separate folders: '/' on POSIX; '/', '\' and a drive's ':' on
+// Windows ("C:cap1.wfm" names cap1.wfm too).
+enum class PathStyle { kPosix, kWindows };
+
+// The style of the system the program runs on (from platform/).
+PathStyle NativePathStyle();
+
 // "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv"; ".hidden" ->
 // ".hidden.csv" (a leading dot starts no extension).
-std::string ReplaceExtensionWithCsv(const std::string& path);
+std::string ReplaceExtensionWithCsv(const std::string& path,
+                                    PathStyle style = NativePathStyle());
 
 // "dir/cap1.wfm" -> "cap1.wfm".
-std::string FileNamePart(const std::string& path);
+std::string FileNamePart(const std::string& path, PathStyle style = NativePathStyle());
 
 // The output for input: outputFile when given, else the .csv name inside
 // outputFolder when given, else next to the input.
 std::string OutputPathFor(const std::string& input, const std::string& outputFile,
-                          const std::string& outputFolder);
+                          const std::string& outputFolder, PathStyle style = NativePathStyle());
 
 }  // namespace korvane::cli

@@ -111,11 +111,11 @@ int DrawPlot(const CommandLine& commandLine) {
   const std::string& input = commandLine.inputs.front();
   const std::string& picture = commandLine.picturePath;
   if (IsFolder(input)) {
-    ReportFailure(input, "is a folder, not a waveform file");
+    ReportFailure(input, FolderInputReason());
     return 1;
   }
   if (SameExistingFile(input, picture)) {
-    ReportFailure(input, "cannot draw the picture over the input itself (" + picture + ")");
+    ReportFailure(input, PictureOverInputReason(picture));
     return 1;
   }
   LoadedWave wave;
@@ -126,7 +126,7 @@ int DrawPlot(const CommandLine& commandLine) {
   }
   const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, wave.record())));
   if (error != 0) {
-    ReportFailure(input, "cannot write " + picture + ": " + SystemReason(error));
+    ReportFailure(input, PictureWriteReason(picture, error));
     return 1;
   }
   if (loaded.samplesTruncated) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "conversion/convert.h"
 

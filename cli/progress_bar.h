@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/progress_line.h"
+#include "cli/progress_estimator.h"
 
 namespace korvane::cli {
 

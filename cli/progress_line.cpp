@@ -7,8 +7,6 @@ namespace korvane::cli {
 
 namespace {
 
-constexpr int kLoadedPercent = 10;
-
 std::string Printed(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -36,25 +34,6 @@ std::string Size(std::int64_t bytes) {
 }
 
 }  // namespace
-
-ProgressSnapshot ProgressEstimator::Update(int percent, double secondsSinceStart) {
-  ProgressSnapshot snapshot;
-  snapshot.percent = std::clamp(percent, 0, 100);
-  if (snapshot.percent < kLoadedPercent || expectedRows_ <= 0) return snapshot;
-  if (writingStartedAt_ < 0) writingStartedAt_ = secondsSinceStart;
-
-  const int writtenPercent = snapshot.percent - kLoadedPercent;
-  snapshot.rowsDone = expectedRows_ * writtenPercent / (100 - kLoadedPercent);
-  if (secondsSinceStart > 0) {
-    snapshot.megabytesPerSecond =
-        static_cast<double>(snapshot.rowsDone) * sampleWidth_ / secondsSinceStart / 1e6;
-  }
-  if (writtenPercent > 0) {
-    const double writing = secondsSinceStart - writingStartedAt_;
-    snapshot.secondsLeft = writing * (100 - snapshot.percent) / writtenPercent;
-  }
-  return snapshot;
-}
 
 std::string CompactCount(std::int64_t count) {
   const double value = static_cast<double>(count);

@@ -1,33 +1,12 @@
-// The text of the progress bar: what a conversion has done so far, estimated
-// from ConversionProgress, and the line that replaces the bar at the end.
+// The text of the progress bar, and the line that replaces the bar at the end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "cli/progress_estimator.h"
+
 namespace korvane::cli {
-
-struct ProgressSnapshot {
-  int percent = 0;
-  std::int64_t rowsDone = 0;
-  double megabytesPerSecond = -1;  // of waveform samples; < 0 while unknown
-  double secondsLeft = -1;         // < 0 while unknown
-};
-
-// Turns the job's percentages into rows, speed and time left. The job
-// reports 0-10 while it loads the file and 10-100 while it writes rows.
-class ProgressEstimator {
- public:
-  ProgressEstimator(std::int64_t expectedRows, int sampleWidth)
-      : expectedRows_(expectedRows), sampleWidth_(sampleWidth) {}
-
-  ProgressSnapshot Update(int percent, double secondsSinceStart);
-
- private:
-  std::int64_t expectedRows_;
-  int sampleWidth_;
-  double writingStartedAt_ = -1;
-};
 
 // "cap1.wfm [#######-------]  42%  56.4M rows  312.5 MB/s  0:07 left", cut to
 // fit in columns - 1 characters so the terminal never wraps it.

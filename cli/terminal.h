@@ -1,4 +1,5 @@
 // Whether standard error is a terminal a person watches, and how wide it is.
+// Implemented in platform/posix and platform/win32.
 #pragma once
 
 namespace korvane::cli {

@@ -1,11 +1,6 @@
-#include "cli/terminal.h"
-
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+
+#include "cli/terminal.h"
 
 namespace korvane::cli {
 
@@ -14,8 +9,6 @@ namespace {
 constexpr int kDefaultColumns = 80;
 
 }  // namespace
-
-#ifdef _WIN32
 
 // _isatty() is also true for NUL; only a console has a console mode.
 bool StandardErrorIsTerminal() {
@@ -29,17 +22,5 @@ int StandardErrorColumns() {
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   return columns > 0 ? columns : kDefaultColumns;
 }
-
-#else
-
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-int StandardErrorColumns() {
-  struct winsize size {};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kDefaultColumns;
-  return size.ws_col;
-}
-
-#endif
 
 }  // namespace korvane::cli

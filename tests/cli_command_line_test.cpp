@@ -1,0 +1,132 @@
+// The command-line parser on its own: what each accepted spelling asks for,
+// and the exact words of each usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+
+namespace korvane::cli {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct AcceptedCase {
+  Arguments arguments;
+  Mode mode;
+  Arguments inputs;
+  std::string outputFile;
+  std::string outputFolder;
+  std::string picture;
+  bool quiet;
+  bool json;
+};
+
+TEST(CommandLine, AcceptedSpellingsAskForTheRightThing) {
+  const AcceptedCase cases[] = {
+      {{"a.wfm"}, Mode::kConvert, {"a.wfm"}, "", "", "", false, false},
+      {{"a.wfm", "b.wfm", "-q"}, Mode::kConvert, {"a.wfm", "b.wfm"}, "", "", "", true, false},
+      {{"--quiet", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "", "", "", true, false},
+      // Values: separate, after '=', or glued to the short option.
+      {{"a.wfm", "-o", "t.csv"}, Mode::kConvert, {"a.wfm"}, "t.csv", "", "", false, false},
+      {{"a.wfm", "--output", "t.csv"}, Mode::kConvert, {"a.wfm"}, "t.csv", "", "", false, false},
+      {{"a.wfm", "--output=t.csv"}, Mode::kConvert, {"a.wfm"}, "t.csv", "", "", false, false},
+      {{"-ot.csv", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "t.csv", "", "", false, false},
+      {{"-o=t.csv", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "=t.csv", "", "", false, false},
+      {{"-dout", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "", "out", "", false, false},
+      {{"--directory=out", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "", "out", "", false, false},
+      {{"-d", "out", "a.wfm"}, Mode::kConvert, {"a.wfm"}, "", "out", "", false, false},
+      // A value is taken as it stands, even when it looks like an option.
+      {{"a.wfm", "-o", "--info"}, Mode::kConvert, {"a.wfm"}, "--info", "", "", false, false},
+      {{"a.wfm", "--output=a=b.csv"}, Mode::kConvert, {"a.wfm"}, "a=b.csv", "", "", false, false},
+      // "-" and anything after "--" are inputs; "--" itself is not.
+      {{"-"}, Mode::kConvert, {"-"}, "", "", "", false, false},
+      {{"--", "-q", "--info"}, Mode::kConvert, {"-q", "--info"}, "", "", "", false, false},
+      {{"a.wfm", "--", "--"}, Mode::kConvert, {"a.wfm", "--"}, "", "", "", false, false},
+      {{"--info", "a.wfm", "b.wfm"}, Mode::kInfo, {"a.wfm", "b.wfm"}, "", "", "", false, false},
+      {{"--json", "--info", "a.wfm"}, Mode::kInfo, {"a.wfm"}, "", "", "", false, true},
+      {{"--plot", "p.svg", "a.wfm"}, Mode::kPlot, {"a.wfm"}, "", "", "p.svg", false, false},
+      {{"a.wfm", "--plot=P.SVG"}, Mode::kPlot, {"a.wfm"}, "", "", "P.SVG", false, false},
+      {{"--plot", "dir/x.svg", "-q", "a.wfm"}, Mode::kPlot, {"a.wfm"}, "", "", "dir/x.svg",
+       true, false},
+      // --help and --version win over what else is (or is missing) there.
+      {{"--help"}, Mode::kHelp, {}, "", "", "", false, false},
+      {{"-h", "--info", "--plot", "x.png"}, Mode::kHelp, {}, "", "", "x.png", false, false},
+      {{"-V"}, Mode::kVersion, {}, "", "", "", false, false},
+      {{"--version", "-o", "a", "-d", "b"}, Mode::kVersion, {}, "a", "b", "", false, false},
+      {{"--version", "--help"}, Mode::kHelp, {}, "", "", "", false, false},
+  };
+  for (const AcceptedCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    SCOPED_TRACE(shown);
+    const ParseOutcome outcome = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.error, "");
+    const CommandLine& line = outcome.commandLine;
+    EXPECT_EQ(line.mode, c.mode);
+    EXPECT_EQ(line.inputs, c.inputs);
+    EXPECT_EQ(line.outputFile, c.outputFile);
+    EXPECT_EQ(line.outputFolder, c.outputFolder);
+    EXPECT_EQ(line.picturePath, c.picture);
+    EXPECT_EQ(line.quiet, c.quiet);
+    EXPECT_EQ(line.json, c.json);
+  }
+}
+
+struct MistakeCase {
+  Arguments arguments;
+  std::string error;
+};
+
+TEST(CommandLine, MistakesAreNamedExactly) {
+  const MistakeCase cases[] = {
+      {{}, "no input file"},
+      {{"-q", "--"}, "no input file"},
+      {{"--bogus", "a.wfm"}, "unknown option '--bogus'"},
+      {{"-qo", "a.wfm"}, "unknown option '-qo'"},
+      {{"-q=1", "a.wfm"}, "unknown option '-q=1'"},
+      {{"--out=x", "a.wfm"}, "unknown option '--out=x'"},
+      {{"--=x", "a.wfm"}, "unknown option '--=x'"},
+      // The first mistake is the one reported, even before --help.
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--quiet=yes", "a.wfm"}, "option '--quiet' takes no value"},
+      {{"--info=1", "a.wfm"}, "option '--info' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"a.wfm", "-o"}, "option '-o' needs a value"},
+      {{"a.wfm", "--output="}, "option '--output' needs a value"},
+      {{"a.wfm", "-o", ""}, "option '-o' needs a value"},
+      {{"a.wfm", "--directory"}, "option '--directory' needs a value"},
+      {{"a.wfm", "--plot"}, "option '--plot' needs a value"},
+      {{"a.wfm", "-o", "x.csv", "-o", "y.csv"}, "option '-o' given twice"},
+      {{"a.wfm", "-o", "x.csv", "--output=y.csv"}, "option '--output' given twice"},
+      {{"a.wfm", "-dx", "-d", "y"}, "option '-d' given twice"},
+      {{"--plot", "a.svg", "--plot", "b.svg", "c.wfm"}, "option '--plot' given twice"},
+      {{"a.wfm", "-o", "x.csv", "-d", "."}, "-o and -d cannot be combined"},
+      {{"--info", "--plot", "p.svg", "a.wfm"}, "--info and --plot cannot be combined"},
+      {{"--json", "a.wfm"}, "--json only goes with --info"},
+      {{"--json", "--plot", "p.svg", "a.wfm"}, "--json only goes with --info"},
+      {{"--info", "a.wfm", "-o", "x.csv"}, "--info writes no table: -o and -d do not apply"},
+      {{"--info", "a.wfm", "-d", "."}, "--info writes no table: -o and -d do not apply"},
+      {{"--plot", "p.svg", "a.wfm", "-d", "."}, "--plot writes no table: -o and -d do not apply"},
+      {{"--info"}, "no input file"},
+      {{"--plot", "p.svg"}, "no input file"},
+      {{"--plot", "p.svg", "a.wfm", "b.wfm"}, "--plot draws exactly one input"},
+      // The picture's name guards a waveform from being drawn over.
+      {{"--plot", "b.wfm", "a.wfm"}, "the picture's name must end in .svg: 'b.wfm'"},
+      {{"--plot", ".svg", "a.wfm"}, "the picture's name must end in .svg: '.svg'"},
+      {{"--plot", "a.svg.png", "a.wfm"}, "the picture's name must end in .svg: 'a.svg.png'"},
+  };
+  for (const MistakeCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    SCOPED_TRACE(shown);
+    const ParseOutcome outcome = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::cli

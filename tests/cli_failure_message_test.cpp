@@ -1,0 +1,84 @@
+// The words of korvane-convert's failures and warnings, built from what a
+// conversion reports.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "cli/failure_message.h"
+
+namespace korvane::cli {
+namespace {
+
+ConversionResult Result(ConversionStatus status, int systemError = 0,
+                        std::int64_t inputBytes = 0) {
+  ConversionResult result;
+  result.status = status;
+  result.systemError = systemError;
+  result.inputBytes = inputBytes;
+  return result;
+}
+
+TEST(FailureMessage, EachFailureHasItsReason) {
+  const std::string missing = SystemReason(ENOENT);
+  const std::string full = SystemReason(ENOSPC);
+  const struct {
+    ConversionResult result;
+    std::string reason;
+  } cases[] = {
+      {Result(ConversionStatus::kInputOpenFailed, ENOENT), "cannot open: " + missing},
+      {Result(ConversionStatus::kInputOpenFailed), "cannot open"},
+      {Result(ConversionStatus::kInputReadFailed, EIO), "cannot read: " + SystemReason(EIO)},
+      {Result(ConversionStatus::kInputTooShort, 0, 120),
+       "120 bytes, shorter than the 200-byte header"},
+      {Result(ConversionStatus::kInputTooShort, 0, 1), "1 byte, shorter than the 200-byte header"},
+      {Result(ConversionStatus::kInputTooShort, 0, 0), "0 bytes, shorter than the 200-byte header"},
+      // A pipe's length is not known.
+      {Result(ConversionStatus::kInputTooShort, 0, -1), "shorter than the 200-byte header"},
+      {Result(ConversionStatus::kNoSamples), "no samples after the header"},
+      {Result(ConversionStatus::kBufferUnavailable),
+       "not enough memory for the 256 MiB sample buffer"},
+      {Result(ConversionStatus::kOutputOpenFailed, EACCES),
+       "cannot open out dir/t.csv: " + SystemReason(EACCES)},
+      {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
+       "cannot write out dir/t.csv: " + full + " (nothing was appended)"},
+      {Result(ConversionStatus::kOutputWriteFailed), "cannot write out dir/t.csv (nothing was appended)"},
+      {Result(ConversionStatus::kCancelled), "interrupted (nothing was appended to out dir/t.csv)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureReason(c.result, "out dir/t.csv"), c.reason);
+  }
+}
+
+TEST(FailureMessage, LinesNameTheProgramAndTheSubject) {
+  EXPECT_EQ(FailureLine("C:\\a b.wfm", FolderInputReason()),
+            "korvane-convert: C:\\a b.wfm: is a folder, not a waveform file\n");
+  EXPECT_EQ(FailureLine("out", OutputFolderReason(ENOTDIR)),
+            "korvane-convert: out: cannot use as the output folder: " + SystemReason(ENOTDIR) +
+                "\n");
+  EXPECT_EQ(UsageErrorText("no input file"),
+            "korvane-convert: no input file\n"
+            "Try 'korvane-convert --help' for more information.\n");
+}
+
+TEST(FailureMessage, TruncationWarningCountsWhatWasLeftOut) {
+  const std::int64_t cap = 268435456;
+  const struct {
+    std::int64_t inputBytes;
+    const char* verb;
+    std::string leftOut;
+  } cases[] = {
+      {200 + cap + 1, "converted", "1 byte after them"},
+      {200 + cap + 4096, "drawn", "4096 bytes after them"},
+      {-1, "converted", "the bytes after them"},  // read from a pipe
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TruncationWarning("big.wfm", c.inputBytes, cap, cap / 2, c.verb),
+              std::string("korvane-convert: big.wfm: warning: only the first 268435456 sample "
+                          "bytes (134217728 samples) were ") +
+                  c.verb + "; " + c.leftOut + " were left out\n");
+  }
+}
+
+}  // namespace
+}  // namespace korvane::cli
