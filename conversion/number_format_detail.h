@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cassert>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -64,6 +65,7 @@ static_assert(kTenPow17 - 1 + kTenPow18 / 2 < kTenPow18);
 // negative numbers (the quotient rounds toward minus infinity either way).
 inline constexpr int kFloorLog10Pow2Limit = 2620;
 inline constexpr int kLog10Of2Scaled = 315653;  // floor(log10(2) x 2^20)
+static_assert(kFloorLog10Pow2Limit <= INT_MAX / kLog10Of2Scaled);
 constexpr int FloorLog10Pow2(int e) {
   assert(e >= -kFloorLog10Pow2Limit && e <= kFloorLog10Pow2Limit);
   if (e >= 0) return (e * kLog10Of2Scaled) >> 20;
@@ -114,12 +116,16 @@ struct Pow5Approximation {
 };
 
 // Bits of 5^p for p in [0, kBitLengthOfPow5Limit]: floor(p x log2(5)) + 1,
-// with log2(5) x 2^19 rounded down to 1217359.
-inline constexpr int kBitLengthOfPow5Limit = 3528;
+// with log2(5) x 2^19 rounded down to 1217359. The limit is where p x
+// 1217359 stops fitting an int; the formatter needs p up to 342.
+inline constexpr int kLog2Of5Scaled = 1217359;
+inline constexpr int kBitLengthOfPow5Limit = INT_MAX / kLog2Of5Scaled;  // 1764
 constexpr int BitLengthOfPow5(int p) {
   assert(p >= 0 && p <= kBitLengthOfPow5Limit);
-  return ((p * 1217359) >> 19) + 1;
+  return ((p * kLog2Of5Scaled) >> 19) + 1;
 }
+static_assert(kMaxExactDecimalScale <= kBitLengthOfPow5Limit &&
+              -kMinExactDecimalScale <= kBitLengthOfPow5Limit);
 
 constexpr int Pow5BinaryExponent(int scale) {
   if (scale < 0) return -(127 + BitLengthOfPow5(-scale));
