@@ -278,9 +278,9 @@ __attribute__((noinline)) char* FormatExponentialGeneral(double value, char* out
 }  // namespace
 
 char* FormatExponential(double value, char* out) {
-  // Most values a table holds (times, volts: normal doubles from about
-  // 1e-10 to 1e17) take the one-word product straight away, with no stack
-  // frame for the general machinery.
+  // Most values a table holds (times, volts: normal doubles from 2^-33, about
+  // 1.2e-10, to below 2^60, about 1.2e18) take the one-word product straight
+  // away, with no stack frame for the general machinery.
   const std::uint64_t bits = BitsOf(value);
   const int biased = static_cast<int>(bits >> kFractionBits & kExponentFieldMax);
   const int exponent10 = FloorLog10Pow2(biased - kExponentBias);
