@@ -1,6 +1,7 @@
 #include "conversion/exact_decimal.h"
 
 #include <array>
+#include <cassert>
 
 namespace korvane {
 namespace {
@@ -30,12 +31,28 @@ constexpr void MultiplySmall(BigUnsigned& x, std::uint32_t factor) {
     x.limbs[i] = static_cast<std::uint32_t>(product);
     carry = product >> 32;
   }
-  if (carry != 0) x.limbs[x.size++] = static_cast<std::uint32_t>(carry);
+  if (carry != 0) {
+    assert(x.size < kMaxLimbs);
+    x.limbs[x.size++] = static_cast<std::uint32_t>(carry);
+  }
 }
+
+// Bits of 5^p, counted on the big number itself.
+constexpr int BitsOfPow5(int p) {
+  BigUnsigned x = FromUint64(1);
+  for (int i = 0; i < p; ++i) MultiplySmall(x, 5);
+  int bits = 32 * (x.size - 1);
+  for (std::uint32_t top = x.limbs[x.size - 1]; top != 0; top >>= 1) ++bits;
+  return bits;
+}
+static_assert(kMaxExactMantissaBits + BitsOfPow5(kMaxExactDecimalScale) <= 32 * kMaxLimbs &&
+                  kMaxExactMantissaBits + kMaxExactBinaryExponent - 1 <= 32 * kMaxLimbs,
+              "m x 5^342 and m x 2^970 must fit the limbs");
 
 BigUnsigned Multiply(const BigUnsigned& a, const BigUnsigned& b) {
   BigUnsigned product;
   if (a.size == 0 || b.size == 0) return product;
+  assert(a.size + b.size <= kMaxLimbs);
   for (int i = 0; i < a.size; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < b.size; ++j) {
@@ -57,6 +74,7 @@ void ShiftLeft(BigUnsigned& x, int bits) {
   const int limb_shift = bits / 32;
   const int bit_shift = bits % 32;
   int new_size = x.size + limb_shift + 1;
+  assert(new_size <= kMaxLimbs);
   for (int i = new_size - 1; i >= limb_shift; --i) {
     const int source = i - limb_shift;
     const std::uint64_t high = source < x.size ? x.limbs[source] : 0;
@@ -96,6 +114,7 @@ int Compare(const BigUnsigned& a, const BigUnsigned& b) {
 
 // a -= b, for a >= b.
 void Subtract(BigUnsigned& a, const BigUnsigned& b) {
+  assert(Compare(a, b) >= 0);
   std::uint64_t borrow = 0;
   for (int i = 0; i < a.size; ++i) {
     const std::uint64_t subtrahend = (i < b.size ? b.limbs[i] : 0) + borrow;
@@ -108,6 +127,7 @@ void Subtract(BigUnsigned& a, const BigUnsigned& b) {
 // floor((high x 2^64 + low) / divisor), for high < divisor.
 std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low,
                          std::uint64_t divisor) {
+  assert(high < divisor);
 #if KORVANE_HAS_NATIVE_UINT128
   __extension__ typedef unsigned __int128 NativeUint128;
   return static_cast<std::uint64_t>(
@@ -157,6 +177,14 @@ constexpr std::array<std::uint32_t, kPow5Step> kSmallPow5 = {
     3125u,    15625u,    78125u,     390625u,     1953125u,
     9765625u, 48828125u, 244140625u};
 constexpr std::uint32_t kPow5PerStep = 1220703125u;  // 5^13
+constexpr bool SmallPowersAreExact() {
+  std::uint64_t power = 1;
+  for (int r = 0; r < kPow5Step; ++r, power *= 5) {
+    if (kSmallPow5[static_cast<std::size_t>(r)] != power) return false;
+  }
+  return power == kPow5PerStep && power <= UINT32_MAX;
+}
+static_assert(SmallPowersAreExact(), "kSmallPow5[r] must be 5^r, and 5^13 one limb");
 
 constexpr int kPow5TableSize = kMaxExactDecimalScale / kPow5Step + 1;
 
@@ -173,6 +201,7 @@ constexpr std::array<BigUnsigned, kPow5TableSize> MakePow5Table() {
 constexpr std::array<BigUnsigned, kPow5TableSize> kPow5Table = MakePow5Table();
 
 BigUnsigned TimesPow5(std::uint64_t factor, int exponent) {
+  assert(exponent >= 0 && exponent <= kMaxExactDecimalScale);
   BigUnsigned small = FromUint64(factor);
   MultiplySmall(small, kSmallPow5[exponent % kPow5Step]);
   return Multiply(small, kPow5Table[exponent / kPow5Step]);
@@ -180,7 +209,8 @@ BigUnsigned TimesPow5(std::uint64_t factor, int exponent) {
 
 // floor(numerator / divisor) for a quotient below 2^64: estimated from the
 // divisor's top 64 bits (never too large, at most a few units too small),
-// then corrected with exact arithmetic. Returns 0 if the quotient is too big.
+// then corrected with exact arithmetic. A quotient of 2^64 or more is
+// outside ExactScaledFloor's domain: asserted, and 0 in release builds.
 std::uint64_t DivideToUint64(const BigUnsigned& numerator,
                              const BigUnsigned& divisor) {
   const int shift = BitLength(divisor) > 64 ? BitLength(divisor) - 64 : 0;
@@ -190,13 +220,19 @@ std::uint64_t DivideToUint64(const BigUnsigned& numerator,
 
   std::uint64_t quotient;
   if (shift == 0) {
-    if (numerator_high >= divisor_top) return 0;
+    if (numerator_high >= divisor_top) {
+      assert(false && "quotient of 2^64 or more");
+      return 0;
+    }
     quotient = DivideWide(numerator_high, numerator_low, divisor_top);
   } else if (divisor_top == UINT64_MAX) {
     quotient = numerator_high;
   } else {
     // The dropped divisor bits add less than one unit to divisor_top.
-    if (numerator_high > divisor_top) return 0;
+    if (numerator_high > divisor_top) {
+      assert(false && "quotient of 2^64 or more");
+      return 0;
+    }
     quotient = DivideWide(numerator_high, numerator_low, divisor_top + 1);
   }
   BigUnsigned remainder = numerator;
@@ -212,9 +248,10 @@ std::uint64_t DivideToUint64(const BigUnsigned& numerator,
 
 std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent,
                                int decimal_scale) {
-  if (mantissa == 0 || mantissa >> 53 != 0 || binary_exponent < -1074 ||
-      binary_exponent > 971 || decimal_scale < kMinExactDecimalScale ||
-      decimal_scale > kMaxExactDecimalScale) {
+  if (mantissa == 0 || mantissa >> kMaxExactMantissaBits != 0 ||
+      binary_exponent < kMinExactBinaryExponent || binary_exponent > kMaxExactBinaryExponent ||
+      decimal_scale < kMinExactDecimalScale || decimal_scale > kMaxExactDecimalScale) {
+    assert(false && "ExactScaledFloor called outside its domain");
     return 0;
   }
   // m x 2^e x 10^q = m x 5^q x 2^(e + q).
@@ -222,12 +259,15 @@ std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent,
   if (decimal_scale >= 0) {
     const BigUnsigned scaled = TimesPow5(mantissa, decimal_scale);
     if (two_exponent >= 0) {
+      // The result is below 2^64, so the whole product is in the low word.
+      assert(two_exponent < 64 && BitLength(scaled) + two_exponent <= 64);
       return two_exponent < 64 ? ExtractBits64(scaled, 0) << two_exponent : 0;
     }
     return ExtractBits64(scaled, -two_exponent);
   }
   // Values of 10^18 and more: floor(m x 2^(e + q) / 5^-q), where e + q >= 0
   // whenever the quotient has 18 or 19 digits.
+  assert(two_exponent >= 0);
   if (two_exponent < 0) return 0;
   BigUnsigned numerator = FromUint64(mantissa);
   ShiftLeft(numerator, two_exponent);

@@ -47,13 +47,17 @@ inline WideProduct MultiplyWide(std::uint64_t a, std::uint64_t b) {
 // smallest subnormal and the largest double to 18 or 19 digits.
 inline constexpr int kMaxExactDecimalScale = 342;
 inline constexpr int kMinExactDecimalScale = -292;
+// A double's mantissa and binary exponent: |value| = m x 2^e.
+inline constexpr int kMaxExactMantissaBits = 53;
+inline constexpr int kMinExactBinaryExponent = -1074;
+inline constexpr int kMaxExactBinaryExponent = 971;
 
 // floor(mantissa x 2^binary_exponent x 10^decimal_scale), computed without
 // any approximation. Meant for the formatter, which asks for 18 or 19
 // significant digits: mantissa in [1, 2^53), binary_exponent in
-// [-1074, 971], decimal_scale in [kMinExactDecimalScale,
-// kMaxExactDecimalScale] and a result below 2^64. Arguments outside that
-// domain return 0.
+// [kMinExactBinaryExponent, kMaxExactBinaryExponent], decimal_scale in
+// [kMinExactDecimalScale, kMaxExactDecimalScale] and a result below 2^64.
+// Debug builds assert that domain; release builds return 0 outside it.
 std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent,
                                int decimal_scale);
 

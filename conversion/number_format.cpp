@@ -1,42 +1,17 @@
 #include "conversion/number_format.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
 #include "conversion/exact_decimal.h"
+#include "conversion/number_format_detail.h"
 
 namespace korvane {
 namespace {
 
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
-constexpr std::uint64_t kDefaultNanBits = 0xFFF8000000000000u;
-
-constexpr std::uint64_t kTenPow17 = 100000000000000000u;
-constexpr std::uint64_t kTenPow18 = 1000000000000000000u;
-
-constexpr std::array<std::uint64_t, 18> MakePow10Table() {
-  std::array<std::uint64_t, 18> table{};
-  table[0] = 1;
-  for (std::size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 10;
-  return table;
-}
-constexpr std::array<std::uint64_t, 18> kPow10 = MakePow10Table();
-
-// Divisions by constants as multiplications: a 64-bit division is a library
-// call on i686. x / 10 = floor(x x ceil(2^67 / 10) / 2^67) for every x.
-inline std::uint64_t DivideBy10(std::uint64_t x) {
-  return MultiplyWide(x, 0xCCCCCCCCCCCCCCCDu).high >> 3;
-}
-
-// x / 10^11 = (x / 2^11) / 5^11, and y / 5^11 = floor(y x ceil(2^79 / 5^11)
-// / 2^79) for y < 2^53: the multiplier's excess (< 2^26) times y stays
-// below 2^79.
-inline std::uint64_t DivideBy10Pow11(std::uint64_t x) {
-  constexpr std::uint64_t kCeilTwoPow79Over5Pow11 = 12379400392853803u;
-  return MultiplyWide(x >> 11, kCeilTwoPow79Over5Pow11).high >> 15;
-}
+using namespace format_detail;
 
 // "00", "01", ..., "99": two digits per lookup.
 constexpr std::array<char, 200> MakeDigitPairs() {
@@ -53,110 +28,6 @@ inline char* WritePair(unsigned value, char* out) {
   std::memcpy(out, kDigitPairs.data() + 2 * value, 2);
   return out + 2;
 }
-
-// 5^q for every decimal scale q the formatter uses, as a 128-bit H and a
-// binary exponent g with H x 2^g <= 5^q < (H + 1) x 2^g. Up to 5^55 the
-// power fits and is exact (g = 0); beyond it and for q < 0 (1 / 5^-q) H is
-// the truncated top 128 bits.
-constexpr int kExactPow5MaxScale = 55;
-constexpr int kPow5MinScale = kMinExactDecimalScale;
-constexpr int kPow5MaxScale = kMaxExactDecimalScale;
-constexpr int kPow5TableSize = kPow5MaxScale - kPow5MinScale + 1;
-
-struct Pow5Approximation {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-
-// Bits of 5^p for p in [0, 3528]: floor(p x log2(5)) + 1.
-constexpr int BitLengthOfPow5(int p) { return ((p * 1217359) >> 19) + 1; }
-
-constexpr int Pow5BinaryExponent(int scale) {
-  if (scale < 0) return -(127 + BitLengthOfPow5(-scale));
-  if (scale <= kExactPow5MaxScale) return 0;
-  return BitLengthOfPow5(scale) - 128;
-}
-
-// Compile-time only: big numbers in 32-bit limbs, least significant first.
-constexpr int kTableLimbs = 28;  // 5^342 and 2^864 both fit
-using TableLimbs = std::array<std::uint32_t, kTableLimbs>;
-
-constexpr std::uint32_t TableLimbAt(const TableLimbs& x, int index) {
-  return index < kTableLimbs ? x[static_cast<std::size_t>(index)] : 0;
-}
-
-// floor(x / 2^offset) as 128 bits; `fits` turns false if bits remain above.
-constexpr Pow5Approximation Top128(const TableLimbs& x, int offset,
-                                   bool& fits) {
-  std::uint32_t words[5] = {};
-  for (int i = 0; i < 5; ++i) {
-    const int bit = offset + 32 * i;
-    const std::uint64_t pair =
-        TableLimbAt(x, bit / 32) |
-        std::uint64_t{TableLimbAt(x, bit / 32 + 1)} << 32;
-    words[i] = static_cast<std::uint32_t>(pair >> (bit % 32));
-  }
-  for (int i = (offset + 160) / 32 + 1; i < kTableLimbs; ++i) {
-    if (x[static_cast<std::size_t>(i)] != 0) fits = false;
-  }
-  if (words[4] != 0) fits = false;
-  return {std::uint64_t{words[3]} << 32 | words[2],
-          std::uint64_t{words[1]} << 32 | words[0]};
-}
-
-struct Pow5Table {
-  std::array<Pow5Approximation, kPow5TableSize> entries;
-  bool exponents_match;  // every inexact H has exactly 128 bits
-};
-
-constexpr Pow5Table MakePow5Table() {
-  Pow5Table table{};
-  table.exponents_match = true;
-  // q >= 0: the exact power, times 5 per step.
-  TableLimbs power{};
-  power[0] = 1;
-  for (int q = 0; q <= kPow5MaxScale; ++q) {
-    if (q > 0) {
-      std::uint64_t carry = 0;
-      for (std::uint32_t& limb : power) {
-        const std::uint64_t product = std::uint64_t{limb} * 5 + carry;
-        limb = static_cast<std::uint32_t>(product);
-        carry = product >> 32;
-      }
-    }
-    Pow5Approximation& entry =
-        table.entries[static_cast<std::size_t>(q - kPow5MinScale)];
-    entry = Top128(power, Pow5BinaryExponent(q), table.exponents_match);
-    if (q > kExactPow5MaxScale && entry.high >> 63 == 0) {
-      table.exponents_match = false;
-    }
-  }
-  // q < 0: floor(2^864 / 5^-q), an exact floor after every division by 5;
-  // shifting it right gives floor(2^-g / 5^-q).
-  constexpr int kReciprocalBits = 864;
-  TableLimbs reciprocal{};
-  reciprocal[kReciprocalBits / 32] = std::uint32_t{1} << kReciprocalBits % 32;
-  for (int p = 1; p <= -kPow5MinScale; ++p) {
-    std::uint64_t remainder = 0;
-    for (int i = kTableLimbs - 1; i >= 0; --i) {
-      const std::uint64_t dividend =
-          remainder << 32 | reciprocal[static_cast<std::size_t>(i)];
-      reciprocal[static_cast<std::size_t>(i)] =
-          static_cast<std::uint32_t>(dividend / 5);
-      remainder = dividend % 5;
-    }
-    Pow5Approximation& entry =
-        table.entries[static_cast<std::size_t>(-p - kPow5MinScale)];
-    entry = Top128(reciprocal, kReciprocalBits + Pow5BinaryExponent(-p),
-                   table.exponents_match);
-    if (entry.high >> 63 == 0) table.exponents_match = false;
-  }
-  return table;
-}
-
-constexpr Pow5Table kPow5Table = MakePow5Table();
-static_assert(kPow5Table.exponents_match,
-              "every inexact table power must have exactly 128 bits");
 
 // m x H: at most 53 + 128 bits, in three words, least significant first.
 struct Product192 {
@@ -181,34 +52,13 @@ inline Product192 Add64(const Product192& x, std::uint64_t addend) {
 
 // floor(x / 2^offset) mod 2^64, for offset in [0, 191].
 inline std::uint64_t BitsAt(const Product192& x, int offset) {
+  assert(offset >= 0 && offset <= 191);
   const int word = offset / 64;
   const int bit = offset % 64;
   if (bit == 0) return x.words[word];
   const std::uint64_t above = word < 2 ? x.words[word + 1] : 0;
   return x.words[word] >> bit | above << (64 - bit);
 }
-
-// 5^27 is the highest power of five below 2^64.
-constexpr int kMaxPow5In64Bits = 27;
-static_assert(Pow5BinaryExponent(kMaxPow5In64Bits) == 0 &&
-                  kPow5Table.entries[kMaxPow5In64Bits - kPow5MinScale].high == 0 &&
-                  kPow5Table.entries[kMaxPow5In64Bits + 1 - kPow5MinScale].high != 0,
-              "5^27 must be the last exact one-word power");
-
-// floor(m x 2^e x 10^q) for q in [0, 27], where the scaled floor has 18 or
-// 19 digits. Times, volts and most values a table holds: 5^q fits one word,
-// so one multiplication gives the exact product (below 2^117).
-inline std::uint64_t OneWordScaledFloor(std::uint64_t mantissa, int exponent, int scale) {
-  const WideProduct product = MultiplyWide(
-      mantissa, kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)].low);
-  const int shift = exponent + scale;
-  if (shift >= 0) return product.low << shift;  // the result (below 10^19) is the low word
-  // A result of at least 10^17 leaves at most 60 bits to drop.
-  return product.low >> -shift | product.high << (64 + shift);
-}
-
-// 5^p for p <= 22 can divide a 53-bit mantissa; higher powers cannot.
-constexpr int kMaxPow5DividingMantissa = 22;
 
 // floor(m x 2^e x 10^q) = floor(m x 5^q x 2^(e + q)) from the 128-bit table.
 // Exact for q in [0, 55]. Elsewhere the truncated power bounds the result to
@@ -221,11 +71,12 @@ inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
     result = OneWordScaledFloor(mantissa, exponent, scale);
     return true;
   }
-  const Pow5Approximation& pow5 =
-      kPow5Table.entries[static_cast<std::size_t>(scale - kPow5MinScale)];
+  const Pow5Approximation& pow5 = Pow5Entry(scale);
   const int shift = exponent + scale + Pow5BinaryExponent(scale);
   const Product192 lower = MultiplyBy128(mantissa, pow5);
   if (shift >= 0) {  // only exact powers and products below 2^64 get here
+    assert(shift < 64 && lower.words[1] == 0 && lower.words[2] == 0 &&
+           (lower.words[0] << shift) >> shift == lower.words[0]);
     result = lower.words[0] << shift;
     return true;
   }
@@ -237,9 +88,7 @@ inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
   const int two_exponent = exponent + scale;
   if (scale < 0 && -scale <= kMaxPow5DividingMantissa && two_exponent >= 0 &&
       two_exponent < 64) {
-    const std::uint64_t divisor =
-        kPow5Table.entries[static_cast<std::size_t>(-scale - kPow5MinScale)]
-            .low;
+    const std::uint64_t divisor = Pow5Entry(-scale).low;
     if (mantissa % divisor == 0) {
       result = mantissa / divisor << two_exponent;
       return true;
@@ -262,21 +111,15 @@ inline std::uint64_t BitsOf(double value) {
 }
 
 inline bool IsFinite(std::uint64_t bits) {
-  return (bits >> 52 & 0x7FF) != 0x7FF;
+  return (bits >> kFractionBits & kExponentFieldMax) != kExponentFieldMax;
 }
 
 inline BinaryValue Decompose(std::uint64_t bits) {
-  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const int biased = static_cast<int>(bits >> kFractionBits & kExponentFieldMax);
   const std::uint64_t fraction = bits & kFractionMask;
-  if (biased == 0) return {bits >> 63 != 0, fraction, -1074};
-  return {bits >> 63 != 0, fraction | (kFractionMask + 1), biased - 1075};
-}
-
-// floor(e x log10(2)) for |e| <= 2620, without shifting negative numbers.
-inline int FloorLog10Pow2(int e) {
-  constexpr int kLog10Of2Scaled = 315653;  // log10(2) x 2^20, rounded down
-  if (e >= 0) return (e * kLog10Of2Scaled) >> 20;
-  return -(((-e) * kLog10Of2Scaled) >> 20) - 1;
+  const bool negative = bits >> kSignShift != 0;
+  if (biased == 0) return {negative, fraction, kMinBinaryExponent};
+  return {negative, fraction | kHiddenBit, biased - kBinaryExponentOffset};
 }
 
 // The first 18 significant digits of a nonzero finite |value|, truncated:
@@ -298,6 +141,7 @@ inline Leading18 LeadingDigits(const BinaryValue& value) {
       !TableScaledFloor(value.mantissa, value.exponent, scale, digits)) {
     digits = ExactScaledFloor(value.mantissa, value.exponent, scale);
   }
+  assert(digits >= kTenPow17 && digits / 10 < kTenPow18);
   if (digits >= kTenPow18) {
     digits = DivideBy10(digits);
     ++exponent10;
@@ -317,7 +161,7 @@ char* WriteNonFinite(std::uint64_t bits, bool with_exponent, char* out) {
   } else {
     marker = "1.#SNAN0";
   }
-  if (bits >> 63 != 0) *out++ = '-';
+  if (bits >> kSignShift != 0) *out++ = '-';
   std::memcpy(out, marker, 8);
   out += 8;
   if (with_exponent) {
@@ -330,6 +174,8 @@ char* WriteNonFinite(std::uint64_t bits, bool with_exponent, char* out) {
 // "d.dddddde+xxx" from the first 18 significant digits (truncated) of a
 // value in [10^exponent10, 10^(exponent10 + 1)).
 inline char* WriteExponentialText(std::uint64_t digits18, int exponent10, char* out) {
+  assert(digits18 >= kTenPow17 && digits18 < kTenPow18);
+  assert(exponent10 >= -324 && exponent10 <= 308);  // 4.9e-324 to 1.8e308
   // Rounding the 18 digits to 17 (half up) and those to 7 (half up) is the
   // same as floor((digits + 5 + 5 x 10^10) / 10^11): one division.
   std::uint32_t printed = static_cast<std::uint32_t>(
@@ -397,6 +243,7 @@ char* FormatFixedImpl(double value, char* out) {
     digits17 = kTenPow17 / 10;
     ++exponent10;
   }
+  assert(digits17 >= kTenPow17 / 10 && digits17 < kTenPow17);
   // |value| ~ digits17 x 10^(exponent10 - 16), i.e. digits17 x
   // 10^(exponent10 - 10) millionths.
   const int millionths_shift = exponent10 - 10;
@@ -431,18 +278,18 @@ __attribute__((noinline)) char* FormatExponentialGeneral(double value, char* out
 }  // namespace
 
 char* FormatExponential(double value, char* out) {
-  // Most values a table holds (times, volts: normal doubles from about
-  // 1e-10 to 1e17) take the one-word product straight away, with no stack
-  // frame for the general machinery.
+  // Most values a table holds (times, volts: normal doubles from 2^-33, about
+  // 1.2e-10, to below 2^60, about 1.2e18) take the one-word product straight
+  // away, with no stack frame for the general machinery.
   const std::uint64_t bits = BitsOf(value);
-  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-  const int exponent10 = FloorLog10Pow2(biased - 1023);
+  const int biased = static_cast<int>(bits >> kFractionBits & kExponentFieldMax);
+  const int exponent10 = FloorLog10Pow2(biased - kExponentBias);
   const int scale = 17 - exponent10;
-  if (biased != 0 && biased != 0x7FF && scale >= 0 && scale <= kMaxPow5In64Bits) {
+  if (biased != 0 && biased != kExponentFieldMax && scale >= 0 && scale <= kMaxPow5In64Bits) {
     const std::uint64_t digits =
-        OneWordScaledFloor((bits & kFractionMask) | (kFractionMask + 1), biased - 1075, scale);
+        OneWordScaledFloor((bits & kFractionMask) | kHiddenBit, biased - kBinaryExponentOffset, scale);
     if (digits < kTenPow18) {
-      if (bits >> 63 != 0) *out++ = '-';
+      if (bits >> kSignShift != 0) *out++ = '-';
       return WriteExponentialText(digits, exponent10, out);
     }
   }

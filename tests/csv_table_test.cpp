@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/convert.h"
@@ -19,6 +20,7 @@ namespace {
 
 using testing::FixedClock;
 using testing::ReadWholeFile;
+using testing::SameRows;
 using testing::ScratchDir;
 using testing::WriteWholeFile;
 
@@ -168,7 +170,7 @@ TEST(CsvTable, LongSixteenBitTableMatchesDirectFormatting) {
   WaveFileBuilder shortWave = WaveFileBuilder::WorkedExample();
   for (int i = 0; i < 20000; ++i) shortWave.add16(samples[i]);
   const std::string shortTable = ConvertBytes(shortWave.str());
-  EXPECT_EQ(table.compare(0, shortTable.size(), shortTable), 0);
+  EXPECT_TRUE(SameRows(std::string_view(table).substr(0, shortTable.size()), shortTable));
   // Row 65536 holds the most negative sample again.
   EXPECT_NE(table.find("\n,,,6.553600e-001,-3.276800e+003,\n"), std::string::npos);
 }
@@ -190,7 +192,7 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
                                     wave.bytes().data() + kHeaderSize, kRows, now);
   std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
   char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
-  EXPECT_TRUE(table == std::string(text.data(), end));
+  EXPECT_TRUE(SameRows(table, std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))));
 }
 
 TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
@@ -219,8 +221,9 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
         expected.append(number, FormatExponential(static_cast<double>(i) * step, number));
         expected += ",0.000000e+000,\n";
       }
-      EXPECT_TRUE(std::string(text.data(), static_cast<std::size_t>(end - text.data())) ==
-                  expected);
+      EXPECT_TRUE(
+          SameRows(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())),
+                   expected));
     }
   }
 }

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "conversion/derived_quantities.h"
+#include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
 namespace korvane {
 namespace {
+
+using testing::SameBits;
 
 DerivedQuantities Derive(const WaveFileBuilder& wave) {
   WaveHeader header;
@@ -20,10 +23,12 @@ TEST(DerivedQuantities, WorkedExample) {
   const DerivedQuantities q = Derive(WaveFileBuilder::WorkedExample());
   EXPECT_EQ(q.span, 500);
   EXPECT_EQ(q.sampleWidth, 2);
-  EXPECT_DOUBLE_EQ(q.timeStep, 1e-5);
-  EXPECT_DOUBLE_EQ(q.amplitudeStep, 0.1);
-  EXPECT_EQ(q.verticalScale, 5.0);
-  EXPECT_EQ(q.sampleInterval, 1e-6f);
+  // 500 x 0.001 / 50 / 1000 and 10 x 0.5 / 50 round to the doubles nearest
+  // 1e-5 and 0.1, which the table's texts are printed from.
+  EXPECT_TRUE(SameBits(q.timeStep, 1e-5));
+  EXPECT_TRUE(SameBits(q.amplitudeStep, 0.1));
+  EXPECT_TRUE(SameBits(q.verticalScale, 5.0));
+  EXPECT_TRUE(SameBits(q.sampleInterval, 1e-6f));
   EXPECT_STREQ(q.sourceName, "CH2");
   EXPECT_STREQ(q.columnTitle, "Vol.");
 }
@@ -40,10 +45,10 @@ TEST(DerivedQuantities, RecordLengthAndTriggerPassThroughFloat) {
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
   wave.recordLength(16777217).triggerTime(3);
   const DerivedQuantities q = Derive(wave);
-  EXPECT_EQ(q.recordLength, 16777216.0f);
+  EXPECT_TRUE(SameBits(q.recordLength, 16777216.0f));
   // span x scale / 50 / float(recordLength): the float, not the integer.
-  EXPECT_EQ(q.timeStep, 500 * 0.001 / 50.0 / 16777216.0);
-  EXPECT_EQ(q.triggerSeconds, static_cast<float>(3 * 1e-13));
+  EXPECT_TRUE(SameBits(q.timeStep, 500 * 0.001 / 50.0 / 16777216.0));
+  EXPECT_TRUE(SameBits(q.triggerSeconds, static_cast<float>(3 * 1e-13)));
 }
 
 TEST(DerivedQuantities, SourceNames) {

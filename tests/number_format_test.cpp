@@ -459,7 +459,7 @@ TEST(NumberFormat, ExtremesAndRangeBoundariesMatchReference) {
 
 TEST(NumberFormat, RandomSamplesMatchReference) {
   std::mt19937_64 random(20240611);
-  const auto finite_samples = [&random](int count, auto draw) {
+  const auto finite_samples = [](int count, auto draw) {
     std::vector<double> values;
     while (static_cast<int>(values.size()) < count) {
       const double value = draw();

@@ -1,13 +1,22 @@
-// Scratch folders and whole-file helpers for the tests.
+// Scratch folders, whole-file helpers and table comparison for the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "conversion/local_clock.h"
 
@@ -52,6 +61,54 @@ inline std::string ReadWholeFile(const std::string& path) {
 inline bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
+}
+
+// Compares two texts row by row (rows end in '\n'). On a difference it
+// reports the first row that differs, its number and both versions of it,
+// rather than printing whole tables:
+//   EXPECT_TRUE(SameRows(table, expected));
+inline ::testing::AssertionResult SameRows(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto differs = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  // The texts agree before `differs`, so the row starts at the same place in both.
+  const std::size_t newline = differs == 0 ? std::string_view::npos : actual.rfind('\n', differs - 1);
+  const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+  const auto rowOf = [start](std::string_view text) {
+    if (start >= text.size()) return std::string("(no such row)");
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      return "\"" + std::string(text.substr(start)) + "\" (no final newline)";
+    }
+    return "\"" + std::string(text.substr(start, end - start)) + "\"";
+  };
+  const auto rows = [](std::string_view text) { return std::count(text.begin(), text.end(), '\n'); };
+  return ::testing::AssertionFailure()
+         << "row " << rows(actual.substr(0, start)) + 1 << " differs (byte " << differs << "); "
+         << rows(actual) << " rows, " << actual.size() << " bytes, against " << rows(expected)
+         << " rows, " << expected.size() << " bytes expected"
+         << "\n  actual:   " << rowOf(actual) << "\n  expected: " << rowOf(expected);
+}
+
+// Bit-for-bit equality of two doubles or two floats, for derived quantities
+// whose every bit reaches the table: unlike ==, it tells -0 from 0 and
+// matches a NaN only with the same NaN; failures show the bits.
+template <typename Float>
+::testing::AssertionResult SameBits(Float actual, Float expected) {
+  static_assert(sizeof(Float) == 4 || sizeof(Float) == 8);
+  using Bits = std::conditional_t<sizeof(Float) == 4, std::uint32_t, std::uint64_t>;
+  Bits actualBits;
+  Bits expectedBits;
+  std::memcpy(&actualBits, &actual, sizeof actual);
+  std::memcpy(&expectedBits, &expected, sizeof expected);
+  if (actualBits == expectedBits) return ::testing::AssertionSuccess();
+  char text[128];
+  std::snprintf(text, sizeof text, "%.17g (0x%0*llX), expected %.17g (0x%0*llX)",
+                static_cast<double>(actual), static_cast<int>(2 * sizeof(Bits)),
+                static_cast<unsigned long long>(actualBits), static_cast<double>(expected),
+                static_cast<int>(2 * sizeof(Bits)), static_cast<unsigned long long>(expectedBits));
+  return ::testing::AssertionFailure() << text;
 }
 
 // The clock the worked example was recorded with.

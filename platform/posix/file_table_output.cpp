@@ -24,9 +24,9 @@ class PosixFileTableOutput final : public TableOutput {
 
   int Write(const char* data, std::size_t size) override {
     while (size > 0) {
-      // A block goes out in pieces: on the development VM, writes of 1 MiB
-      // into the page cache took three to five times as long as the same
-      // bytes in 64-256 KiB writes (4.4 GB: 4-5 s against 1.0-1.6 s).
+      // A block goes out in pieces: the page cache takes the same bytes
+      // much faster in writes of this size than in 1 MiB writes (the
+      // measurements are in docs/performance.md).
       constexpr std::size_t kLargestWrite = 128 * 1024;
       const ssize_t written = ::write(fd_, data, size < kLargestWrite ? size : kLargestWrite);
       if (written < 0) {

@@ -1,6 +1,6 @@
 // The 256 MiB sample buffer on POSIX systems: an anonymous mapping, so pages
 // the file does not fill are never touched, asking for 2 MiB pages so that
-// reading a large file does not spend a second in 4 KiB page faults.
+// reading a large file takes one page fault per 2 MiB rather than per 4 KiB.
 #include <sys/mman.h>
 
 #include <cstdio>

@@ -296,12 +296,41 @@ def check_icon(resources):
     return problems
 
 
-def check_dialog(resources, dialog_id, wanted_dialog, wanted_items):
+def read_layout(major_minor):
+    """The dialogs and their controls from dialog_layout.inc, which the in-process
+    dialog tests include as C++: {name: {"id", "caption", "size", "controls"}}."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dialog_layout.inc")
+    token = re.compile(r'L"([^"]*)"|(-?\d+)|(\w+)')
+    dialogs = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.replace('" KORVANE_MAJOR_MINOR L"', major_minor)
+            match = re.match(r"KORVANE_(DIALOG|CONTROL)\((.*)\)\s*$", line.strip())
+            if match is None:
+                continue
+            # Each field is a string L"...", a number or a name.
+            fields = [int(number) if number else name if name else text
+                      for text, number, name in token.findall(match.group(2))]
+            if match.group(1) == "DIALOG":
+                name, dialog_id, caption, width, height = fields
+                dialogs[name] = {"id": dialog_id, "caption": caption, "size": (width, height),
+                                 "controls": []}
+            else:
+                name, window_class, control_id, text, x, y, width, height = fields
+                if text.startswith("#"):
+                    text = int(text[1:])  # an icon's resource number
+                window_class = PREDEFINED_CLASSES.get(window_class.lower(), window_class.lower())
+                dialogs[name]["controls"].append((window_class, control_id, text, (x, y, width, height)))
+    return dialogs
+
+
+def check_dialog(resources, layout, wanted_dialog, wanted_styles):
     problems = []
-    data = resources.get((RT_DIALOG, dialog_id, CHINESE_SIMPLIFIED))
+    data = resources.get((RT_DIALOG, layout["id"], CHINESE_SIMPLIFIED))
     if data is None:
-        return ["no dialog %d in language 0x0804" % dialog_id]
+        return ["no dialog %d in language 0x0804" % layout["id"]]
     dialog = parse_dialog(data)
+    wanted_dialog = dict(wanted_dialog, caption=layout["caption"], size=layout["size"])
     for key, value in wanted_dialog.items():
         if key == "style":
             expect(problems, "dialog style bits", dialog["style"] & value, value)
@@ -311,9 +340,11 @@ def check_dialog(resources, dialog_id, wanted_dialog, wanted_items):
             expect(problems, "dialog extended style bits", dialog["exstyle"] & value, value)
         else:
             expect(problems, key, dialog[key], value)
+    wanted_items = layout["controls"]
+    expect(problems, "style lists for the layout's controls", len(wanted_styles), len(wanted_items))
     expect(problems, "control count", len(dialog["items"]), len(wanted_items))
-    for index, (item, wanted) in enumerate(zip(dialog["items"], wanted_items)):
-        window_class, control_id, text, rect, style = wanted
+    for index, (item, wanted, style) in enumerate(zip(dialog["items"], wanted_items, wanted_styles)):
+        window_class, control_id, text, rect = wanted
         label = "control %d" % index
         actual_class = item["class"]
         if isinstance(actual_class, str):  # a predefined class may be named or numbered
@@ -341,24 +372,26 @@ def main():
     checks.check(label + "manifest", check_manifest(resources))
     checks.check(label + "icon group", check_icon(resources))
 
+    # Positions, sizes, ids and texts come from dialog_layout.inc; the style
+    # bits each template must carry are listed here, control by control.
+    layout = read_layout(major_minor)
     shell_font = (9, "MS Shell Dlg")
     checks.check(label + "main dialog template", check_dialog(
-        resources, 102,
-        {"caption": "Korvane", "size": (301, 105), "font": shell_font,
+        resources, layout["Main"],
+        {"font": shell_font,
          "style": 0x80000000 | WS_VISIBLE | 0x00C00000 | 0x00080000 | 0x00040000 | 0x40,
          "no style": 0x00020000 | 0x00010000, "exstyle": 0x00040000},
-        [(BUTTON, 1, "保存", (219, 65, 50, 14), WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x1),
-         (STATIC, -1, "文件:", (15, 35, 17, 8), WS_CHILD | WS_VISIBLE | WS_GROUP),
-         (EDIT, 1000, "", (34, 33, 173, 14), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x80),
-         (BUTTON, 1001, "...", (219, 32, 30, 14), WS_CHILD | WS_VISIBLE | WS_TABSTOP),
-         ("msctls_progress32", 1002, "", (35, 65, 170, 14), WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1)]))
+        [WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x1,
+         WS_CHILD | WS_VISIBLE | WS_GROUP,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x80,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1]))
     checks.check(label + "About box template", check_dialog(
-        resources, 100,
-        {"caption": "关于 Korvane", "size": (170, 62), "font": shell_font,
-         "style": 0x80000000 | 0x00C00000 | 0x00080000 | 0x80},
-        [(STATIC, -1, 128, (14, 14, 21, 20), WS_CHILD | WS_VISIBLE | 0x3),
-         (STATIC, -1, "Korvane，%s 版" % major_minor, (42, 14, 114, 8), WS_CHILD | WS_VISIBLE | 0x80),
-         (BUTTON, 1, "确定", (113, 41, 50, 14), WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | 0x1)]))
+        resources, layout["About"],
+        {"font": shell_font, "style": 0x80000000 | 0x00C00000 | 0x00080000 | 0x80},
+        [WS_CHILD | WS_VISIBLE | 0x3,
+         WS_CHILD | WS_VISIBLE | 0x80,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | 0x1]))
     checks.check(label + "About menu string", [] if string_resource(resources, 101) == "关于 Korvane(&A)..."
                  else ["string 101 is %r" % string_resource(resources, 101)])
 

@@ -41,31 +41,63 @@ enum class Border {
   kDrawnByTheControl,
 };
 
-struct ExpectedControl {
+// The dialogs' layout, from the file the template check of the built
+// program reads too.
+struct LayoutControl {
   const wchar_t* className;
   int id;
-  const wchar_t* text;  // null: not a text (an icon control holds its resource name)
-  LONG typeMask;        // bits of the control's own type field
-  LONG type;            // their value
-  LONG required;        // further style bits that must be set
-  LONG absent;          // style bits that must be clear
-  Border border;
+  const wchar_t* text;  // "#n": an icon control, which holds its resource name
   int x, y, cx, cy;
+};
+
+struct DialogLayout {
+  int resourceId;
+  const wchar_t* caption;
+  int cx, cy;
+  std::vector<LayoutControl> controls;
+};
+
+enum class LayoutOf { Main, About };
+
+DialogLayout Layout(LayoutOf which) {
+  DialogLayout layout{};
+#define KORVANE_DIALOG(dialog, resource, title, width, height) \
+  if (which == LayoutOf::dialog) layout = {resource, title, width, height, {}};
+#define KORVANE_CONTROL(dialog, windowClass, id, text, x, y, width, height) \
+  if (which == LayoutOf::dialog) layout.controls.push_back({windowClass, id, text, x, y, width, height});
+#include "dialog_layout.inc"
+#undef KORVANE_DIALOG
+#undef KORVANE_CONTROL
+  return layout;
+}
+
+// What the window of each control of the layout must show beyond its
+// place: its styles once the dialog manager has made it.
+struct ExpectedControl {
+  LONG typeMask;  // bits of the control's own type field
+  LONG type;      // their value
+  LONG required;  // further style bits that must be set
+  LONG absent;    // style bits that must be clear
+  Border border;
   bool checkSize;
 };
 
-// Compares the children of dialog, in creation order, with the table.
-void ExpectControls(HWND dialog, const std::vector<ExpectedControl>& expected) {
+// Compares the children of dialog, in creation order, with the layout and
+// the expected styles, control by control.
+void ExpectControls(HWND dialog, const DialogLayout& layout,
+                    const std::vector<ExpectedControl>& expected) {
   const std::vector<HWND> children = ChildrenInOrder(dialog);
-  ASSERT_EQ(children.size(), expected.size());
+  ASSERT_EQ(expected.size(), layout.controls.size()) << "one style row per control of the layout";
+  ASSERT_EQ(children.size(), layout.controls.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
+    const LayoutControl& place = layout.controls[i];
     const ExpectedControl& want = expected[i];
     HWND child = children[i];
-    SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(want.id) + ")");
-    EXPECT_EQ(_wcsicmp(ClassName(child).c_str(), want.className), 0);
-    EXPECT_EQ(static_cast<int>(static_cast<short>(GetDlgCtrlID(child))), want.id);
-    if (want.text != nullptr) {
-      EXPECT_EQ(WindowText(child), want.text);
+    SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(place.id) + ")");
+    EXPECT_EQ(_wcsicmp(ClassName(child).c_str(), place.className), 0);
+    EXPECT_EQ(static_cast<int>(static_cast<short>(GetDlgCtrlID(child))), place.id);
+    if (place.text[0] != L'#') {
+      EXPECT_EQ(WindowText(child), place.text);
     }
     const LONG style = GetWindowLongW(child, GWL_STYLE);
     EXPECT_EQ(style & want.typeMask, want.type);
@@ -80,7 +112,7 @@ void ExpectControls(HWND dialog, const std::vector<ExpectedControl>& expected) {
     if (want.border != Border::kDrawnByTheControl) {
       EXPECT_EQ(bordered, want.border == Border::kEdge);
     }
-    const RECT wanted = DialogUnitsToPixels(dialog, want.x, want.y, want.cx, want.cy);
+    const RECT wanted = DialogUnitsToPixels(dialog, place.x, place.y, place.cx, place.cy);
     const RECT actual = ChildPlacement(dialog, child);
     if (want.checkSize) {
       EXPECT_TRUE(SamePlacement(actual, wanted))
@@ -103,7 +135,7 @@ HWND OpenAboutBox(const StartupSession& session) {
   PostMessageW(session.MainDialog(), WM_SYSCOMMAND, IDM_ABOUT, 0);
   HWND about = nullptr;
   WaitUntil([&] {
-    about = FindDialog(session.UiThread(), session.MainDialog(), L"关于 Korvane");
+    about = FindDialog(session.UiThread(), session.MainDialog(), Layout(LayoutOf::About).caption);
     return about != nullptr;
   });
   return about;
@@ -122,7 +154,9 @@ TEST(StartupTest, ShowsTheMainDialogAndSetsUpTheApplication) {
 
   RECT client;
   GetClientRect(dialog, &client);
-  const RECT size = DialogUnitsToPixels(dialog, 0, 0, 301, 105);
+  const DialogLayout layout = Layout(LayoutOf::Main);
+  EXPECT_EQ(WindowText(dialog), layout.caption);
+  const RECT size = DialogUnitsToPixels(dialog, 0, 0, layout.cx, layout.cy);
   EXPECT_EQ(client.right, size.right);
   EXPECT_EQ(client.bottom, size.bottom);
 
@@ -144,10 +178,22 @@ TEST(StartupTest, ShowsTheMainDialogAndSetsUpTheApplication) {
             ERROR_SUCCESS);
   if (key != nullptr) RegCloseKey(key);
 
-  // The Help command goes to the application's default handler and leaves
-  // the dialog open.
+  // The Help command, which the dialog passes on to the application (see
+  // ApplicationTest below), leaves the dialog open.
   SendMessageW(dialog, WM_COMMAND, ID_HELP, 0);
   EXPECT_TRUE(IsWindow(dialog));
+}
+
+// The dialog does not handle Help itself: commands it leaves go to the
+// application's map, which must send ID_HELP to the framework's default
+// Help handler. DispatchToMap reports whether a row of the map took it.
+TEST(ApplicationTest, MapsTheHelpCommandToTheDefaultHandler) {
+  LRESULT result = 0;
+  EXPECT_TRUE(theApp.DispatchToMap(WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0, result))
+      << "no row of the application's message map handles ID_HELP";
+  // Only that command: the map is no catch-all.
+  EXPECT_FALSE(theApp.DispatchToMap(WM_COMMAND, MAKEWPARAM(ID_HELP + 1, 0), 0, result));
+  EXPECT_FALSE(theApp.DispatchToMap(WM_COMMAND, MAKEWPARAM(ID_HELP, BN_DOUBLECLICKED), 0, result));
 }
 
 TEST(StartupTest, ControlsFollowTheTemplate) {
@@ -155,19 +201,25 @@ TEST(StartupTest, ControlsFollowTheTemplate) {
   ASSERT_NE(session.MainDialog(), nullptr);
   const LONG buttonType = BS_TYPEMASK;
   const LONG staticType = SS_TYPEMASK;
-  ExpectControls(session.MainDialog(),
+  // In the layout's order: Save, the label, the path box, browse, progress.
+  ExpectControls(session.MainDialog(), Layout(LayoutOf::Main),
                  {
-                     {L"Button", IDOK, L"保存", buttonType, BS_DEFPUSHBUTTON, WS_TABSTOP, WS_GROUP,
-                      Border::kNone, 219, 65, 50, 14, true},
-                     {L"Static", -1, L"文件:", staticType, SS_LEFT, WS_GROUP, WS_TABSTOP,
-                      Border::kNone, 15, 35, 17, 8, true},
-                     {L"Edit", IDC_INPUT_PATH, L"", 0, 0, WS_TABSTOP | ES_AUTOHSCROLL,
-                      ES_MULTILINE | ES_READONLY, Border::kEdge, 34, 33, 173, 14, true},
-                     {L"Button", IDC_BROWSE, L"...", buttonType, BS_PUSHBUTTON, WS_TABSTOP, 0,
-                      Border::kNone, 219, 32, 30, 14, true},
-                     {L"msctls_progress32", IDC_PROGRESS, L"", 0, 0, PBS_SMOOTH,
-                      WS_TABSTOP | PBS_VERTICAL, Border::kDrawnByTheControl, 35, 65, 170, 14, true},
+                     {buttonType, BS_DEFPUSHBUTTON, WS_TABSTOP, WS_GROUP, Border::kNone, true},
+                     {staticType, SS_LEFT, WS_GROUP, WS_TABSTOP, Border::kNone, true},
+                     {0, 0, WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, Border::kEdge,
+                      true},
+                     {buttonType, BS_PUSHBUTTON, WS_TABSTOP, 0, Border::kNone, true},
+                     {0, 0, PBS_SMOOTH, WS_TABSTOP | PBS_VERTICAL, Border::kDrawnByTheControl, true},
                  });
+  // The layout's ids are the ones the program's code uses.
+  const DialogLayout layout = Layout(LayoutOf::Main);
+  EXPECT_EQ(layout.resourceId, IDD_MAIN);
+  EXPECT_EQ(Layout(LayoutOf::About).resourceId, IDD_ABOUT);
+  EXPECT_EQ(Layout(LayoutOf::About).controls[0].text, L"#" + std::to_wstring(IDI_APP));
+  EXPECT_EQ(layout.controls[0].id, IDOK);
+  EXPECT_EQ(layout.controls[2].id, IDC_INPUT_PATH);
+  EXPECT_EQ(layout.controls[3].id, IDC_BROWSE);
+  EXPECT_EQ(layout.controls[4].id, IDC_PROGRESS);
 }
 
 TEST(StartupTest, TabCyclesSaveEditBrowse) {
@@ -236,19 +288,19 @@ TEST(StartupTest, SystemMenuOpensTheAboutBoxWhichClosesByEscOrItsButton) {
     EXPECT_EQ(style & wanted, wanted);
     RECT client;
     GetClientRect(about, &client);
-    const RECT size = DialogUnitsToPixels(about, 0, 0, 170, 62);
+    const DialogLayout layout = Layout(LayoutOf::About);
+    const RECT size = DialogUnitsToPixels(about, 0, 0, layout.cx, layout.cy);
     EXPECT_EQ(client.right, size.right);
     EXPECT_EQ(client.bottom, size.bottom);
 
-    ExpectControls(about, {
-                              // The icon control takes the icon's own size.
-                              {L"Static", -1, nullptr, SS_TYPEMASK, SS_ICON, 0, 0, Border::kNone,
-                               14, 14, 21, 20, false},
-                              {L"Static", -1, L"Korvane，" KORVANE_MAJOR_MINOR L" 版", SS_TYPEMASK, SS_LEFT, SS_NOPREFIX,
-                               0, Border::kNone, 42, 14, 114, 8, true},
-                              {L"Button", IDOK, L"确定", BS_TYPEMASK, BS_DEFPUSHBUTTON,
-                               WS_TABSTOP | WS_GROUP, 0, Border::kNone, 113, 41, 50, 14, true},
-                          });
+    // The icon, the text and the OK button.
+    ExpectControls(about, layout,
+                   {
+                       // The icon control takes the icon's own size.
+                       {SS_TYPEMASK, SS_ICON, 0, 0, Border::kNone, false},
+                       {SS_TYPEMASK, SS_LEFT, SS_NOPREFIX, 0, Border::kNone, true},
+                       {BS_TYPEMASK, BS_DEFPUSHBUTTON, WS_TABSTOP | WS_GROUP, 0, Border::kNone, true},
+                   });
     HWND icon = GetWindow(about, GW_CHILD);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
 
