@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "conversion/exact_decimal.h"
+#include "conversion/integer_digits.h"
 #include "conversion/number_format_detail.h"
 
 namespace korvane {
@@ -212,19 +213,6 @@ char* FormatExponentialImpl(double value, char* out) {
   return WriteExponentialText(leading.digits, leading.exponent, out);
 }
 
-// Writes value (below 10^18) in decimal, at least min_digits long.
-char* WriteUnsigned(std::uint64_t value, int min_digits, char* out) {
-  char reversed[20];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count < min_digits) reversed[count++] = '0';
-  while (count > 0) *out++ = reversed[--count];
-  return out;
-}
-
 template <bool kAllowFastPath>
 char* FormatFixedImpl(double value, char* out) {
   const std::uint64_t bits = BitsOf(value);
@@ -251,7 +239,7 @@ char* FormatFixedImpl(double value, char* out) {
     // All 17 digits are in the integer part or the decimals; digits past
     // the 17th significant one print as zeros.
     char text[17];
-    WriteUnsigned(digits17, 17, text);
+    AppendUnsigned(digits17, 17, text);
     const int integer_digits = exponent10 + 1;
     for (int i = 0; i < integer_digits; ++i) *out++ = i < 17 ? text[i] : '0';
     *out++ = '.';
@@ -265,9 +253,9 @@ char* FormatFixedImpl(double value, char* out) {
       dropped >= static_cast<int>(kPow10.size())
           ? 0  // below half a millionth even at 10^17 - 1
           : (digits17 + kPow10[dropped] / 2) / kPow10[dropped];
-  out = WriteUnsigned(millionths / 1000000u, 1, out);
+  out = AppendUnsigned(millionths / 1000000u, 1, out);
   *out++ = '.';
-  return WriteUnsigned(millionths % 1000000u, 6, out);
+  return AppendUnsigned(millionths % 1000000u, 6, out);
 }
 
 // Kept out of line so that the quick path above it needs no stack frame.
