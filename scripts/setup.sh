@@ -24,32 +24,14 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  apt_update
-  apt_get install -y -qq "${missing[@]}" >/dev/null
-fi
-
-# Debian's Wine 8.0 loads zlib1.dll from its own Windows folders without
-# shipping it there; the mingw-w64 build of zlib is the same library.
-for pair in x86_64-linux-gnu/wine/x86_64-windows:x86_64-w64-mingw32 \
-            i386-linux-gnu/wine/i386-windows:i686-w64-mingw32; do
-  wine_dir=/usr/lib/${pair%%:*}
-  if [[ -d $wine_dir && ! -e $wine_dir/zlib1.dll ]]; then
-    cp "/usr/${pair##*:}/lib/zlib1.dll" "$wine_dir/zlib1.dll"
-  fi
-done
-
 # Some kernels are built without 32-bit x86 support and refuse i386
-# programs, Wine's 32-bit loader among them. There a binfmt_misc entry hands
-# each i386 program to qemu-i386; flag F opens the interpreter once, at
-# registration, so it serves Wine's child processes in any namespace too. The
-# interpreter is a static qemu-user of version 10 or later: 7.2's ignores the
-# addresses Wine asks for, and every Wine process then spins about 70 s
-# before it starts.
+# programs: Wine's 32-bit loader, and the i386 helpers that some packages
+# run as they install (so this comes before the packages). There a
+# binfmt_misc entry hands each i386 program to qemu-i386; flag F opens the
+# interpreter once, at registration, so it serves Wine's child processes in
+# any namespace too. The interpreter is a static qemu-user of version 10 or
+# later: 7.2's ignores the addresses Wine asks for, and every Wine process
+# then spins about 70 s before it starts.
 i386_exit_status() {  # the exit status of a tiny i386 program that exits with 7
   local probe status=0
   probe=$(mktemp /tmp/korvane-i386-probe.XXXXXX)
@@ -113,6 +95,25 @@ EOF2
     exit 1
   fi
 fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt_update
+  apt_get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Debian's Wine 8.0 loads zlib1.dll from its own Windows folders without
+# shipping it there; the mingw-w64 build of zlib is the same library.
+for pair in x86_64-linux-gnu/wine/x86_64-windows:x86_64-w64-mingw32 \
+            i386-linux-gnu/wine/i386-windows:i686-w64-mingw32; do
+  wine_dir=/usr/lib/${pair%%:*}
+  if [[ -d $wine_dir && ! -e $wine_dir/zlib1.dll ]]; then
+    cp "/usr/${pair##*:}/lib/zlib1.dll" "$wine_dir/zlib1.dll"
+  fi
+done
 
 # Chinese dialog texts under Wine need a generated zh_CN.UTF-8 locale.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
