@@ -1,5 +1,7 @@
 #include "conversion/derived_quantities.h"
 
+#include <cstring>
+
 namespace korvane {
 
 const char* SourceName(std::int32_t sourceCode) {
@@ -25,7 +27,12 @@ DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header) {
   q.span = static_cast<std::int32_t>(spanBits);
   q.recordLength = static_cast<float>(header.recordLength());
 
-  double timeStep = static_cast<double>(q.span) * header.horizontalScale();
+  // Copied from its bits in memory, so a signaling NaN stays signaling on
+  // every build (see WaveHeader::horizontalScaleBits).
+  const std::uint64_t horizontalScaleBits = header.horizontalScaleBits();
+  std::memcpy(&q.horizontalScale, &horizontalScaleBits, sizeof q.horizontalScale);
+
+  double timeStep = static_cast<double>(q.span) * q.horizontalScale;
   timeStep = timeStep / 50.0;
   q.timeStep = timeStep / static_cast<double>(q.recordLength);
 
@@ -37,7 +44,6 @@ DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header) {
   q.sampleInterval = static_cast<float>(1.0 / header.sampleRate());
   q.triggerSeconds = static_cast<float>(static_cast<double>(header.triggerTime()) * 1e-13);
   q.verticalOffset = static_cast<float>(header.verticalOffset());
-  q.horizontalScale = header.horizontalScale();
   q.sourceName = SourceName(header.sourceCode());
   if (header.quantityKind() == 2) {
     q.columnTitle = "Cur.";

@@ -23,6 +23,10 @@ struct WaveHeader {
   double sampleRate() const { return Float64At(64); }
   std::int32_t sourceCode() const { return Int32At(72); }
   double horizontalScale() const { return Float64At(104); }
+  // The same field as bits. A double returned by value travels through the
+  // x87 stack on 32-bit x86, and loading a signaling NaN there makes it
+  // quiet; the table prints this field as it is, so it is carried as bits.
+  std::uint64_t horizontalScaleBits() const { return Uint64At(104); }
   double verticalScale() const { return Float64At(112); }
   std::int32_t sampleBits() const { return Int32At(120); }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the native tree and both Windows trees, and
-# runs every test: natively, and the x86_64 Windows programs under Wine; then
-# builds the release packages into dist/ and installs and runs them.
+# runs every test: natively, and the x86_64 and i686 Windows programs under
+# Wine; then builds the release packages into dist/ and installs and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +28,18 @@ scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-60}"
 
 if [[ -x tests/windows/run_wine_tests.sh ]]; then
   echo "== Windows program tests under Wine"
-  tests/windows/run_wine_tests.sh build/windows-x64 build/windows-i686
+  # With the i686 build: its Korvane.exe converts the demo through the
+  # dialogs too, checked against the native converter's table.
+  tests/windows/run_wine_tests.sh build/windows-x64 build/windows-i686 build/native
 fi
+
+# The shipped build is the 32-bit one: its core suite, and its
+# korvane-convert's tables against the native build's, byte for byte, up to
+# one of over 4 GiB (KORVANE_LARGE_SAMPLE_BYTES=0 leaves that one out).
+echo "== core tests, i686 Windows build under Wine"
+scripts/wine-run.sh build/windows-i686/tests/korvane_tests.exe
+echo "== tables of the i686 korvane-convert against the native build's"
+tests/windows/compare_tables.sh build/native build/windows-i686 "${KORVANE_LARGE_SAMPLE_BYTES:-268435456}"
 
 echo "== release"
 scripts/release.sh

@@ -1,6 +1,7 @@
 // Whole tables from small fixture headers, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -141,6 +142,29 @@ TEST(CsvTable, DegenerateHeaderPrintsLegacyMarkers) {
                 "FileName,,,1.#INF00e+000,-5.000000e+000,\n"
                 "Record Length,0.000000 Points,,1.#INF00e+000,3.000000e-001,\n"
                 "Sample Interval,1.#INF00e+000 s,,1.#INF00e+000,0.000000e+000,\n");
+}
+
+TEST(CsvTable, HorizontalScalePrintsItsNaNAsStored) {
+  // The one header value printed without arithmetic on it: a signaling NaN
+  // must reach the table still signaling, on the 32-bit build too. The time
+  // column computed from it holds the quiet NaN of the arithmetic.
+  const struct {
+    std::uint64_t bits;
+    const char* row;
+  } cases[] = {
+      {0x7FF0000000000001u, "Horizontal Scale,1.#SNAN0e+000,,1.#QNAN0e+000,7.000000e-001,\n"},
+      {0xFFF4000000000000u, "Horizontal Scale,-1.#SNAN0e+000,,-1.#QNAN0e+000,7.000000e-001,\n"},
+      {0x7FF8000000000000u, "Horizontal Scale,1.#QNAN0e+000,,1.#QNAN0e+000,7.000000e-001,\n"},
+      {0xFFF8000000000000u, "Horizontal Scale,-1.#IND00e+000,,-1.#IND00e+000,7.000000e-001,\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    // Written as bytes: the builder would take the value as a double.
+    std::string wave = WorkedExampleWith(11).str();
+    for (int i = 0; i < 8; ++i) wave[104 + i] = static_cast<char>(c.bits >> (8 * i));
+    const std::string table = ConvertBytes(wave);
+    EXPECT_NE(table.find(std::string("\n") + c.row), std::string::npos) << table;
+  }
 }
 
 TEST(CsvTable, AppendsAfterExistingContent) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Tests of the Windows program under Wine, in a real (virtual) X display.
 #
-#   tests/windows/run_wine_tests.sh BUILD_DIR [RELEASE_BUILD_DIR]
+#   tests/windows/run_wine_tests.sh BUILD_DIR [RELEASE_BUILD_DIR [NATIVE_BUILD_DIR]]
 #
 # BUILD_DIR: a configured x86_64 build (the windows-x64 preset); its test
 # programs and Korvane.exe are built first. RELEASE_BUILD_DIR: the i686
-# release build, whose Korvane.exe gets the file checks as well.
+# release build, whose Korvane.exe gets the file checks as well, and then
+# converts the demo as a user would, under Wine's 32-bit loader; its table
+# is checked against the native korvane-convert's of NATIVE_BUILD_DIR (a
+# built native preset), or without it against the x86_64 korvane-convert's.
 #
 # Starts Xvfb on a free display and a fresh Wine prefix under the
 # zh_CN.UTF-8 locale (which must have been generated), runs the in-process
@@ -24,6 +27,7 @@ if [ $# -lt 1 ]; then
 fi
 build_dir=$(realpath "$1")
 release_dir=${2:+$(realpath "$2")}
+native_dir=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 
 wine=/usr/lib/wine/wine64
@@ -79,6 +83,12 @@ if ! cmake --build "$build_dir" -j 2 \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
+  finish
+fi
+if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane korvane-convert \
+    >"$work/build-release.log" 2>&1; then
+  tail -n 40 "$work/build-release.log"
+  fail "building the Windows programs in $release_dir"
   finish
 fi
 korvane="$build_dir/app/Korvane.exe"
@@ -404,6 +414,70 @@ if probe wait Korvane >/dev/null; then
   fi
 else
   fail "Korvane.exe shows its main dialog"
+fi
+
+# --- the 32-bit release, converting as a user --------------------------------
+# The shipped build, under Wine's 32-bit loader (and qemu-i386 where the
+# kernel refuses i386 programs), in the same prefix and display.
+if [ -n "$release_dir" ]; then
+  if [ -n "$korvane_pid" ]; then
+    kill "$korvane_pid" 2>/dev/null
+    wait "$korvane_pid" 2>/dev/null
+    korvane_pid=
+  fi
+  e2e="$work/e2e-i686"
+  mkdir -p "$e2e"
+  cp "$here/../../samples/demo.wfm" "$e2e/demo.wfm"
+  if [ -n "$native_dir" ]; then
+    "$native_dir/cli/korvane-convert" "$e2e/demo.wfm" -o "$e2e/reference.csv" -q
+    reference="the native korvane-convert's table"
+  else
+    limited 120 "$wine" "$converter" "$(windows_path "$e2e/demo.wfm")" \
+      -o "$(windows_path "$e2e/reference.csv")" -q >/dev/null 2>&1
+    reference="the x86_64 korvane-convert's table"
+  fi
+  /usr/lib/wine/wine "$release_dir/app/Korvane.exe" >"$work/korvane-i686.log" 2>&1 &
+  korvane_pid=$!
+  shown=
+  for _ in 1 2 3 4; do
+    if probe wait Korvane >/dev/null; then shown=1; break; fi
+  done
+  if [ -n "$shown" ]; then
+    pass "the i686 Korvane.exe shows its main dialog"
+    sleep 1
+    screenshot i686-main-dialog
+    if convert_as_a_user i686-convert "$(windows_path "$e2e/demo.wfm")" \
+        "$(windows_path "$e2e/table")"; then
+      if [ "$result_text" = OK ] && [ "$result_bar" = "100 0 100" ]; then
+        pass "i686-convert: the result box says OK, and the bar stands at 100"
+      else
+        fail "i686-convert: the result box says OK, and the bar stands at 100 (got '$result_text', bar '$result_bar')"
+      fi
+      if [ -s "$e2e/table.csv" ] && [ -s "$e2e/reference.csv" ] &&
+          cmp -s <(without_gen_time "$e2e/table.csv") <(without_gen_time "$e2e/reference.csv"); then
+        pass "i686-convert: table.csv is $reference of the same file (the GenTime value aside)"
+      else
+        ls -l "$e2e" >&2
+        fail "i686-convert: table.csv is $reference of the same file (the GenTime value aside)"
+      fi
+    fi
+    read -r edit_x edit_y < <(probe_lines center Korvane 1000)
+    click_at "$edit_x" "$edit_y"
+    click_at "$edit_x" "$edit_y"
+    press Escape
+    for _ in $(seq 300); do
+      kill -0 "$korvane_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$korvane_pid" 2>/dev/null; then
+      fail "i686: Esc closes the dialog and ends the program"
+    else
+      pass "i686: Esc closes the dialog and ends the program"
+      korvane_pid=
+    fi
+  else
+    fail "the i686 Korvane.exe shows its main dialog"
+  fi
 fi
 
 finish
