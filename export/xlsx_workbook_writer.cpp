@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -214,10 +215,13 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
     return fail(ConversionStatus::kCancelled, 0);
   }
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
   error = output->Finish();
   if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
   ConversionProgress.store(100, std::memory_order_relaxed);
   result.rowsWritten = plan.bucketCount;
+  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 
