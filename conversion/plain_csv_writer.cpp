@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion/record_writer.h"
 #include "conversion/sample_summary.h"
+#include "conversion/sample_time_text.h"
 
 namespace korvane {
 
@@ -26,9 +28,24 @@ char* AppendFloat(float value, char* out) {
   return std::to_chars(out, out + kMaxFloatLength, value).ptr;
 }
 
+// 16-bit inputs have at most 65536 amplitudes: past this many rows, their
+// texts are made once and copied.
+constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
+constexpr std::size_t kCacheStride = 16;  // the length byte, then the text
+
 class PlainCsvFormat final : public RecordFormat {
  public:
-  PlainCsvFormat(const WaveRecord& record, std::int64_t maxRows) : record_(record) {
+  PlainCsvFormat(const WaveRecord& record, std::int64_t maxRows)
+      : record_(record), times_(record.quantities.timeStep) {
+    if (record.samples.width == 2 && record.samples.count >= kAmplitudeCacheThreshold) {
+      amplitudeTexts_.resize(65536 * kCacheStride);
+      for (std::int32_t sample = -32768; sample <= 32767; ++sample) {
+        char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+        const float value = static_cast<float>(
+            AmplitudeOf16(static_cast<std::int16_t>(sample), record.quantities.amplitudeStep));
+        slot[0] = static_cast<char>(AppendFloat(value, slot + 1) - (slot + 1));
+      }
+    }
     summarised_ = maxRows > 0 && record.samples.count > maxRows;
     plan_ = summarised_ ? PlanBuckets(record.samples.count, maxRows)
                         : BucketPlan{1, record.samples.count};
@@ -69,9 +86,9 @@ class PlainCsvFormat final : public RecordFormat {
         *out++ = ',';
         out = AppendDouble(summary.mean, out);
       } else {
-        out = AppendDouble(SampleTime(record_, row), out);
+        out = times_.Append(row, out);
         *out++ = ',';
-        out = AppendFloat(SampleAmplitude(record_, row), out);
+        out = AppendAmplitude(row, out);
       }
       *out++ = '\n';
     }
@@ -79,7 +96,18 @@ class PlainCsvFormat final : public RecordFormat {
   }
 
  private:
+  char* AppendAmplitude(std::int64_t row, char* out) const {
+    if (amplitudeTexts_.empty()) return AppendFloat(SampleAmplitude(record_, row), out);
+    std::int16_t sample;
+    std::memcpy(&sample, record_.samples.bytes + row * 2, sizeof sample);
+    const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+    std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
+    return out + static_cast<unsigned char>(slot[0]);
+  }
+
   const WaveRecord& record_;
+  SampleTimeText times_;
+  std::vector<char> amplitudeTexts_;
   bool summarised_ = false;
   BucketPlan plan_;
   std::string header_;

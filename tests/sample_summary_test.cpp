@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/plain_csv_writer.h"
+#include "conversion/sample_time_text.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
@@ -153,6 +154,30 @@ TEST(PlainCsv, HeaderNamesTheQuantityAndSummaryColumns) {
   *end++ = ',';
   end = std::to_chars(end, expected + 128, mean).ptr;
   EXPECT_EQ(summary[2], std::string(expected, end));
+}
+
+TEST(SampleTimeText, IsWhatToCharsWritesForEveryKindOfStep) {
+  // Steps of common sample rates, steps whose text is long (the slow path),
+  // and times past one second and past 10^15 digits' reach.
+  const double steps[] = {2e-9, 1e-9, 4e-10, 8e-10, 2.5e-10, 1e-6, 5e-7, 4e-8, 1e-3, 0.02, 1.0,
+                          3e2,  1.0 / 3e6, 1.7e-9, 123456.789e-12, 7.45e-7, 1e-22, 0.0};
+  std::vector<std::int64_t> rows;
+  for (std::int64_t i = 0; i < 200000; ++i) rows.push_back(i);
+  for (std::int64_t i = 134217728 - 100000; i < 134217728; ++i) rows.push_back(i);
+  for (std::int64_t i = 1; i < (std::int64_t{1} << 62); i = i * 3 + 1) rows.push_back(i);
+  for (const double step : steps) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const SampleTimeText times(step);
+    int wrong = 0;
+    for (const std::int64_t i : rows) {
+      char fast[SampleTimeText::kMaxLength];
+      char reference[64];
+      const std::string got(fast, times.Append(i, fast));
+      const std::string want(reference,
+                             std::to_chars(reference, reference + 64, static_cast<double>(i) * step).ptr);
+      if (got != want && ++wrong <= 3) ADD_FAILURE() << "row " << i << ": " << got << " != " << want;
+    }
+  }
 }
 
 }  // namespace
