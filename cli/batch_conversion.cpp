@@ -11,7 +11,11 @@
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "conversion/convert.h"
+#include "conversion/plain_csv_writer.h"
 #include "conversion/wave_reader.h"
+#ifdef KORVANE_HAVE_XLSX
+#include "export/xlsx_workbook_writer.h"
+#endif
 
 namespace korvane::cli {
 
@@ -20,11 +24,47 @@ namespace {
 // As a shell reports a process ended by SIGINT.
 constexpr int kExitInterrupted = 130;
 
+bool Appends(const CommandLine& line) { return line.format == OutputFormat::kTable; }
+
 // Why an input cannot even be tried, or "" when it can.
-std::string ReasonNotToConvert(const std::string& input, const std::string& output) {
+std::string ReasonNotToConvert(const std::string& input, const std::string& output,
+                               bool appends) {
   if (IsFolder(input)) return FolderInputReason();
-  if (SameExistingFile(input, output)) return TableOverInputReason(output);
+  if (SameExistingFile(input, output)) {
+    return appends ? TableOverInputReason(output) : OutputOverInputReason(output);
+  }
   return "";
+}
+
+// The writer of the chosen format, or null for the legacy table.
+RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input) {
+  const std::int64_t rows = line.rows;
+  switch (line.format) {
+    case OutputFormat::kTable:
+      break;
+    case OutputFormat::kCsv:
+      return [rows](const WaveRecord& record, const char* output,
+                    const ConversionOptions& options) {
+        return WritePlainCsvRecord(record, output, rows, options);
+      };
+    case OutputFormat::kXlsx:
+#ifdef KORVANE_HAVE_XLSX
+    {
+      WorkbookRequest request;
+      request.fileName = FileNamePart(input);
+      request.maxRows = rows;
+      request.replace = line.overwrite;
+      return [request](const WaveRecord& record, const char* output,
+                       const ConversionOptions& options) {
+        return WriteXlsxWorkbook(record, output, request, options);
+      };
+    }
+#else
+      break;  // refused by the command-line parser
+#endif
+  }
+  (void)input;
+  return nullptr;
 }
 
 std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
@@ -37,9 +77,9 @@ std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
 }
 
 // Converts one input; true when its table was appended.
-bool ConvertOne(const std::string& input, const std::string& output, bool showProgress,
-                const std::atomic<bool>* interrupted) {
-  const std::string refusal = ReasonNotToConvert(input, output);
+bool ConvertOne(const CommandLine& line, const std::string& input, const std::string& output,
+                bool showProgress, const std::atomic<bool>* interrupted) {
+  const std::string refusal = ReasonNotToConvert(input, output, Appends(line));
   if (!refusal.empty()) {
     ReportFailure(input, refusal);
     return false;
@@ -47,14 +87,20 @@ bool ConvertOne(const std::string& input, const std::string& output, bool showPr
   std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(input) : nullptr;
   ConversionOptions options;
   options.cancel = interrupted;
-  const ConversionResult result = ConvertWaveFileDetailed(input.c_str(), output.c_str(), options);
+  const RecordWriterFunction writer = WriterFor(line, input);
+  if (writer) {
+    options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
+  }
+  const ConversionResult result =
+      writer ? ConvertWaveFileWith(input.c_str(), output.c_str(), writer, options)
+             : ConvertWaveFileDetailed(input.c_str(), output.c_str(), options);
   if (bar) {
     bar->Finish(result.ok() ? RenderFinishedLine(input, output, result.rowsWritten,
                                                  result.bytesWritten, bar->SecondsSinceStart())
                             : "");
   }
   if (!result.ok()) {
-    ReportFailure(input, FailureReason(result, output));
+    ReportFailure(input, FailureReason(result, output, Appends(line)));
     return false;
   }
   if (result.samplesTruncated) {
@@ -79,8 +125,9 @@ int ConvertAll(const CommandLine& commandLine) {
   bool allConverted = true;
   for (const std::string& input : commandLine.inputs) {
     const std::string output =
-        OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder);
-    if (!ConvertOne(input, output, showProgress, interrupted)) allConverted = false;
+        OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder, NativePathStyle(),
+                      OutputExtension(commandLine.format));
+    if (!ConvertOne(commandLine, input, output, showProgress, interrupted)) allConverted = false;
     if (interrupted->load(std::memory_order_relaxed)) {
       // The files not yet converted are left alone.
       return kExitInterrupted;

@@ -6,11 +6,25 @@ namespace korvane::cli {
 
 namespace {
 
-bool EndsWithSvg(const std::string& path) {
-  if (path.size() < 5) return false;  // a bare ".svg" names no picture
-  std::string tail = path.substr(path.size() - 4);
+// Whether path ends in extension (".svg"), in any case, after a name.
+bool EndsWith(const std::string& path, const std::string& extension) {
+  if (path.size() <= extension.size()) return false;  // a bare ".svg" names nothing
+  std::string tail = path.substr(path.size() - extension.size());
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".svg";
+  return tail == extension;
+}
+
+bool EndsWithSvg(const std::string& path) { return EndsWith(path, ".svg"); }
+
+// "1000" -> 1000; anything but a plain positive decimal number -> 0.
+long long PositiveCount(const std::string& text) {
+  if (text.empty() || text.size() > 18) return 0;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 class Parser {
@@ -47,7 +61,7 @@ class Parser {
       inlineValue = argument.substr(equals + 1);
       hasInlineValue = true;
     } else if (argument.size() > 2 && argument[1] != '-' &&
-               (argument[1] == 'o' || argument[1] == 'd')) {
+               (argument[1] == 'o' || argument[1] == 'd' || argument[1] == 'f')) {
       name = argument.substr(0, 2);
       inlineValue = argument.substr(2);
       hasInlineValue = true;
@@ -63,6 +77,14 @@ class Parser {
       info_ = true;
     } else if (name == "--json") {
       line_.json = true;
+    } else if (name == "--overwrite") {
+      line_.overwrite = true;
+    } else if (name == "-f" || name == "--format") {
+      TakeValue(name, hasInlineValue, inlineValue, &format_);
+      return;
+    } else if (name == "--rows") {
+      TakeValue(name, hasInlineValue, inlineValue, &rows_);
+      return;
     } else if (name == "-o" || name == "--output") {
       TakeValue(name, hasInlineValue, inlineValue, &line_.outputFile);
       return;
@@ -104,6 +126,29 @@ class Parser {
       return;
     }
     const bool namesOutput = !line_.outputFile.empty() || !line_.outputFolder.empty();
+    const bool shapesOutput = !format_.empty() || !rows_.empty() || line_.overwrite;
+    if (!format_.empty()) {
+      if (format_ == "table") {
+        line_.format = OutputFormat::kTable;
+      } else if (format_ == "csv") {
+        line_.format = OutputFormat::kCsv;
+      } else if (format_ == "xlsx") {
+        line_.format = OutputFormat::kXlsx;
+      } else {
+        outcome_.error = "unknown format '" + format_ + "' (table, csv or xlsx)";
+        return;
+      }
+    } else if (EndsWith(line_.outputFile, ".xlsx")) {
+      line_.format = OutputFormat::kXlsx;
+    }
+    if (!rows_.empty()) {
+      line_.rows = PositiveCount(rows_);
+      if (line_.rows == 0) {
+        outcome_.error = "--rows needs a whole number of rows above 0, not '" + rows_ + "'";
+        return;
+      }
+    }
+    const bool appends = line_.format == OutputFormat::kTable;
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {
@@ -111,6 +156,18 @@ class Parser {
     } else if ((info_ || plot_) && namesOutput) {
       outcome_.error =
           std::string(info_ ? "--info" : "--plot") + " writes no table: -o and -d do not apply";
+    } else if ((info_ || plot_) && shapesOutput) {
+      outcome_.error = std::string(info_ ? "--info" : "--plot") +
+                       " writes no table: --format, --rows and --overwrite do not apply";
+    } else if (appends && !rows_.empty()) {
+      outcome_.error = "--rows does not apply to the legacy table, which is never summarised";
+    } else if (appends && line_.overwrite) {
+      outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
+    } else if (line_.format == OutputFormat::kXlsx && !WorkbooksAvailable()) {
+      outcome_.error = "--format xlsx is not in this build (the Windows one): use --format csv";
+    } else if (!appends && !line_.outputFile.empty() && line_.inputs.size() > 1) {
+      outcome_.error = "several inputs cannot share one -o file: a " + format_name() +
+                       " output is never appended (use -d or no -o)";
     } else if (!line_.outputFile.empty() && !line_.outputFolder.empty()) {
       outcome_.error = "-o and -d cannot be combined";
     } else if (line_.inputs.empty()) {
@@ -125,7 +182,13 @@ class Parser {
     if (plot_) line_.mode = Mode::kPlot;
   }
 
+  std::string format_name() const {
+    return line_.format == OutputFormat::kXlsx ? "xlsx" : "csv";
+  }
+
   const std::vector<std::string>& arguments_;
+  std::string format_;
+  std::string rows_;
   std::size_t next_ = 0;
   CommandLine line_;
   ParseOutcome outcome_;
@@ -136,6 +199,18 @@ class Parser {
 };
 
 }  // namespace
+
+bool WorkbooksAvailable() {
+#ifdef KORVANE_HAVE_XLSX
+  return true;
+#else
+  return false;
+#endif
+}
+
+const char* OutputExtension(OutputFormat format) {
+  return format == OutputFormat::kXlsx ? ".xlsx" : ".csv";
+}
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();

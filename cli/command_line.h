@@ -15,12 +15,28 @@ enum class Mode {
   kVersion,
 };
 
+// What a conversion writes.
+enum class OutputFormat {
+  kTable,  // the legacy table, appended
+  kCsv,    // the plain CSV table, a new file
+  kXlsx,   // the workbook, a new file
+};
+
+// Whether this build writes workbooks (the Linux build does).
+bool WorkbooksAvailable();
+
+// The extension of derived output names: ".csv" or ".xlsx".
+const char* OutputExtension(OutputFormat format);
+
 struct CommandLine {
   Mode mode = Mode::kConvert;
   std::vector<std::string> inputs;
   std::string outputFile;    // -o: every table goes to this file
   std::string outputFolder;  // -d: tables go to this folder
   std::string picturePath;   // --plot
+  OutputFormat format = OutputFormat::kTable;  // -f, or from the -o name
+  long long rows = 0;        // --rows: at most this many data rows (0: no limit)
+  bool overwrite = false;    // --overwrite: replace an existing csv or xlsx output
   bool quiet = false;        // -q: no progress bar
   bool json = false;         // --info --json
 };

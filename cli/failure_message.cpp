@@ -1,5 +1,6 @@
 #include "cli/failure_message.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,8 @@ std::string Bytes(std::int64_t count) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string FailureReason(const ConversionResult& result, const std::string& output) {
+std::string FailureReason(const ConversionResult& result, const std::string& output,
+                          bool appended) {
   const auto withSystemReason = [&](std::string text) {
     if (result.systemError != 0) text += ": " + SystemReason(result.systemError);
     return text;
@@ -41,11 +43,20 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     case ConversionStatus::kBufferUnavailable:
       return "not enough memory for the 256 MiB sample buffer";
     case ConversionStatus::kOutputOpenFailed:
-      return withSystemReason("cannot open " + output);
     case ConversionStatus::kOutputWriteFailed:
-      // The core cut the output back (or removed it when it created it).
-      return withSystemReason("cannot write " + output) + " (nothing was appended)";
+      if (!appended && result.systemError == EEXIST) {
+        // Refused at the open, or the file appeared while this one was written.
+        return output + " exists: give --overwrite to replace it";
+      }
+      if (result.status == ConversionStatus::kOutputOpenFailed) {
+        return withSystemReason("cannot open " + output);
+      }
+      // The core cut the output back (or removed it when it created it), or
+      // removed the new file before it took the output's name.
+      return withSystemReason("cannot write " + output) +
+             (appended ? " (nothing was appended)" : " (" + output + " was left as it was)");
     case ConversionStatus::kCancelled:
+      if (!appended) return "interrupted (" + output + " was left as it was)";
       return "interrupted (nothing was appended to " + output + ")";
   }
   return "unknown failure";
@@ -55,6 +66,10 @@ std::string FolderInputReason() { return "is a folder, not a waveform file"; }
 
 std::string TableOverInputReason(const std::string& output) {
   return "cannot append the table to the input itself (" + output + ")";
+}
+
+std::string OutputOverInputReason(const std::string& output) {
+  return "cannot write the output over the input itself (" + output + ")";
 }
 
 std::string PictureOverInputReason(const std::string& picture) {

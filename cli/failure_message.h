@@ -13,11 +13,16 @@ namespace korvane::cli {
 // "cannot open: No such file or directory", "120 bytes, shorter than the
 // 200-byte header", "cannot write out.csv: No space left on device (nothing
 // was appended)", ... output is named as the user gave it.
-std::string FailureReason(const ConversionResult& result, const std::string& output);
+// appended: the output is the legacy table, appended to; otherwise a new file
+// that replaces nothing unless asked ("... (OUT was left as it was)",
+// "OUT exists: give --overwrite to replace it").
+std::string FailureReason(const ConversionResult& result, const std::string& output,
+                          bool appended = true);
 
 // The reasons an input is refused before it is read.
 std::string FolderInputReason();
 std::string TableOverInputReason(const std::string& output);
+std::string OutputOverInputReason(const std::string& output);
 std::string PictureOverInputReason(const std::string& picture);
 
 // "cannot write PICTURE: REASON" for a picture that could not be written.

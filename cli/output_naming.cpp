@@ -21,20 +21,26 @@ std::string FileNamePart(const std::string& path, PathStyle style) {
   return path.substr(FileNameStart(path, style));
 }
 
-std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style) {
+std::string ReplaceExtension(const std::string& path, const std::string& extension,
+                             PathStyle style) {
   const std::size_t nameStart = FileNameStart(path, style);
   const std::size_t dot = path.rfind('.');
-  if (dot != std::string::npos && dot > nameStart) return path.substr(0, dot) + ".csv";
-  return path + ".csv";
+  if (dot != std::string::npos && dot > nameStart) return path.substr(0, dot) + extension;
+  return path + extension;
+}
+
+std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style) {
+  return ReplaceExtension(path, ".csv", style);
 }
 
 std::string OutputPathFor(const std::string& input, const std::string& outputFile,
-                          const std::string& outputFolder, PathStyle style) {
+                          const std::string& outputFolder, PathStyle style,
+                          const std::string& extension) {
   if (!outputFile.empty()) return outputFile;
-  if (outputFolder.empty()) return ReplaceExtensionWithCsv(input, style);
+  if (outputFolder.empty()) return ReplaceExtension(input, extension, style);
   std::string folder = outputFolder;
   if (!IsSeparator(folder.back(), style)) folder += '/';
-  return folder + ReplaceExtensionWithCsv(FileNamePart(input, style), style);
+  return folder + ReplaceExtension(FileNamePart(input, style), extension, style);
 }
 
 }  // namespace korvane::cli

@@ -1,5 +1,6 @@
-// Where the table of an input goes: the -o file, or the input's name with its
-// extension replaced by ".csv", next to the input or inside the -d folder.
+// Where the output of an input goes: the -o file, or the input's name with
+// its extension replaced by the format's (".csv", ".xlsx"), next to the input
+// or inside the -d folder.
 #pragma once
 
 #include <string>
@@ -17,13 +18,17 @@ PathStyle NativePathStyle();
 // ".hidden.csv" (a leading dot starts no extension).
 std::string ReplaceExtensionWithCsv(const std::string& path,
                                     PathStyle style = NativePathStyle());
+// The same with another extension: "dir/cap1.wfm", ".xlsx" -> "dir/cap1.xlsx".
+std::string ReplaceExtension(const std::string& path, const std::string& extension,
+                             PathStyle style = NativePathStyle());
 
 // "dir/cap1.wfm" -> "cap1.wfm".
 std::string FileNamePart(const std::string& path, PathStyle style = NativePathStyle());
 
-// The output for input: outputFile when given, else the .csv name inside
-// outputFolder when given, else next to the input.
+// The output for input: outputFile when given, else the name with extension
+// inside outputFolder when given, else next to the input.
 std::string OutputPathFor(const std::string& input, const std::string& outputFile,
-                          const std::string& outputFolder, PathStyle style = NativePathStyle());
+                          const std::string& outputFolder, PathStyle style = NativePathStyle(),
+                          const std::string& extension = ".csv");
 
 }  // namespace korvane::cli

@@ -12,6 +12,12 @@ namespace korvane {
 
 ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outputPath,
                                          const ConversionOptions& options) {
+  return ConvertWaveFileWith(inputPath, outputPath, &WriteCsvTableRecord, options);
+}
+
+ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPath,
+                                     const RecordWriterFunction& writer,
+                                     const ConversionOptions& options) {
   // Own copies: the caller may change its strings while the job runs.
   const std::string input = inputPath != nullptr ? inputPath : "";
   const std::string output = outputPath != nullptr ? outputPath : "";
@@ -32,7 +38,7 @@ ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outp
   if (result.ok() && result.sampleBytesRead < 1) result.status = ConversionStatus::kNoSamples;
   if (result.ok()) {
     ConversionProgress.store(10, std::memory_order_relaxed);
-    const ConversionResult written = WriteCsvTableRecord(record, output.c_str(), options);
+    const ConversionResult written = writer(record, output.c_str(), options);
     result.status = written.status;
     result.systemError = written.systemError;
     result.rowsWritten = written.rowsWritten;

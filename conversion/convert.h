@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 
 #include "conversion/conversion_result.h"
 #include "conversion/local_clock.h"
 #include "conversion/table_output.h"
+#include "conversion/wave_record.h"
 
 // Percentage of the running conversion, 0 to 100. Stored by the conversion
 // thread, loaded by whoever shows progress; relaxed loads and stores suffice.
@@ -39,5 +41,15 @@ struct ConversionOptions {
 ConversionResult ConvertWaveFileDetailed(const char* inputPath,
                                          const char* outputPath,
                                          const ConversionOptions& options = {});
+
+// Writes one loaded record to an output: the legacy table, the plain CSV
+// table, a workbook. Reports as WriteRecord does.
+using RecordWriterFunction = std::function<ConversionResult(
+    const WaveRecord& record, const char* outputPath, const ConversionOptions& options)>;
+
+// The same conversion with another writer than the legacy table's.
+ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPath,
+                                     const RecordWriterFunction& writer,
+                                     const ConversionOptions& options = {});
 
 }  // namespace korvane

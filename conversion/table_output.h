@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace korvane {
 
@@ -27,5 +28,25 @@ using OpenTableOutputFunction = std::unique_ptr<TableOutput> (*)(const char* pat
 
 // The platform's real file output.
 std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error);
+
+// A new file that appears under its name only when it is complete: written
+// under a temporary name in the same folder and renamed into place by
+// Finish; Discard removes the temporary file and leaves path as it was.
+// Without replace, an existing path is refused (EEXIST), at the open and
+// again at Finish should one have appeared meanwhile. An existing path that
+// is no regular file (a device) is written directly when replace is given.
+class NewFileOutput : public TableOutput {
+ public:
+  // Where the bytes go until Finish, for writers that open files by name;
+  // empty when the output is written directly.
+  virtual const std::string& temporaryPath() const = 0;
+};
+
+std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error);
+
+// OpenNewFileOutput in the shape of OpenTableOutputFunction: refusing or
+// replacing an existing file.
+std::unique_ptr<TableOutput> OpenNewFileTableOutput(const char* path, int* error);
+std::unique_ptr<TableOutput> OpenReplacingFileTableOutput(const char* path, int* error);
 
 }  // namespace korvane

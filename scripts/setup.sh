@@ -10,6 +10,8 @@ packages=(
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin
   clang libclang-rt-14-dev tmux python3
   dpkg-dev man-db bash-completion unzip
+  libxlsxwriter-dev pkg-config
+  python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -50,6 +50,30 @@ TEST(FailureMessage, EachFailureHasItsReason) {
   }
 }
 
+TEST(FailureMessage, NewFilesSayTheEarlierFileWasKept) {
+  const struct {
+    ConversionResult result;
+    std::string reason;
+  } cases[] = {
+      // Refused at the open, or found at the rename: the same words.
+      {Result(ConversionStatus::kOutputOpenFailed, EEXIST),
+       "t.xlsx exists: give --overwrite to replace it"},
+      {Result(ConversionStatus::kOutputWriteFailed, EEXIST),
+       "t.xlsx exists: give --overwrite to replace it"},
+      {Result(ConversionStatus::kOutputOpenFailed, EACCES),
+       "cannot open t.xlsx: " + SystemReason(EACCES)},
+      {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
+       "cannot write t.xlsx: " + SystemReason(ENOSPC) + " (t.xlsx was left as it was)"},
+      {Result(ConversionStatus::kCancelled), "interrupted (t.xlsx was left as it was)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureReason(c.result, "t.xlsx", false), c.reason);
+  }
+  // An appended table that meets EEXIST is an ordinary open failure.
+  EXPECT_EQ(FailureReason(Result(ConversionStatus::kOutputOpenFailed, EEXIST), "t.csv"),
+            "cannot open t.csv: " + SystemReason(EEXIST));
+}
+
 TEST(FailureMessage, LinesNameTheProgramAndTheSubject) {
   EXPECT_EQ(FailureLine("C:\\a b.wfm", FolderInputReason()),
             "korvane-convert: C:\\a b.wfm: is a folder, not a waveform file\n");

@@ -277,6 +277,18 @@ TEST(CliUsage, MistakesExitWithTwoAndTouchNothing) {
       {"--plot", "p.svg", "a.wfm", "a.wfm"},
       {"--plot", "a.wfm", "a.wfm"},  // the picture would overwrite a waveform
       {"-q=1", "a.wfm"},
+      {"-f", "bogus", "a.wfm"},
+      {"--format", "a.wfm"},  // takes a.wfm as the format, then has no input
+      {"-f", "csv", "--rows", "0", "a.wfm"},
+      {"-f", "csv", "--rows", "-3", "a.wfm"},
+      {"-f", "xlsx", "--rows=12x", "a.wfm"},
+      {"--rows", "5", "a.wfm"},                // the legacy table is never summarised
+      {"-f", "table", "--rows", "5", "a.wfm"},
+      {"--overwrite", "a.wfm"},                // the legacy table is appended
+      {"-f", "csv", "a.wfm", "a.wfm", "-o", "x.csv"},  // a new file cannot take two
+      {"a.wfm", "a.wfm", "-o", "x.xlsx"},
+      {"--info", "-f", "csv", "a.wfm"},
+      {"--plot", "p.svg", "--rows", "3", "a.wfm"},
   };
   for (const std::vector<std::string>& arguments : mistakes) {
     std::string shown;

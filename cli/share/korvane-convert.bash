@@ -18,15 +18,19 @@ _korvane_convert() {
       _filedir svg
       return
       ;;
-    -h | --help | -V | --version)
+    -f | --format)
+      COMPREPLY=($(compgen -W 'table csv xlsx' -- "$cur"))
+      return
+      ;;
+    --rows | -h | --help | -V | --version)
       return
       ;;
   esac
   $split && return
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-o --output -d --directory -q --quiet --info --json
-      --plot -h --help -V --version' -- "$cur"))
+    COMPREPLY=($(compgen -W '-o --output -d --directory -f --format --rows
+      --overwrite -q --quiet --info --json --plot -h --help -V --version' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

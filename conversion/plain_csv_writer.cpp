@@ -1,0 +1,124 @@
+#include "conversion/plain_csv_writer.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversion/record_writer.h"
+#include "conversion/sample_summary.h"
+#include "conversion/sample_time_text.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::int64_t kRowsPerBlock = 32768;
+// The longest shortest text of a double ("-2.2250738585072014e-308") and of
+// a float ("-1.17549435e-38"), with room to spare.
+constexpr std::size_t kMaxDoubleLength = 25;
+constexpr std::size_t kMaxFloatLength = 16;
+constexpr std::size_t kMaxHeaderLength = 96;
+
+char* AppendDouble(double value, char* out) {
+  return std::to_chars(out, out + kMaxDoubleLength, value).ptr;
+}
+
+char* AppendFloat(float value, char* out) {
+  return std::to_chars(out, out + kMaxFloatLength, value).ptr;
+}
+
+// 16-bit inputs have at most 65536 amplitudes: past this many rows, their
+// texts are made once and copied.
+constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
+constexpr std::size_t kCacheStride = 16;  // the length byte, then the text
+
+class PlainCsvFormat final : public RecordFormat {
+ public:
+  PlainCsvFormat(const WaveRecord& record, std::int64_t maxRows)
+      : record_(record), times_(record.quantities.timeStep) {
+    if (record.samples.width == 2 && record.samples.count >= kAmplitudeCacheThreshold) {
+      amplitudeTexts_.resize(65536 * kCacheStride);
+      for (std::int32_t sample = -32768; sample <= 32767; ++sample) {
+        char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+        const float value = static_cast<float>(
+            AmplitudeOf16(static_cast<std::int16_t>(sample), record.quantities.amplitudeStep));
+        slot[0] = static_cast<char>(AppendFloat(value, slot + 1) - (slot + 1));
+      }
+    }
+    summarised_ = maxRows > 0 && record.samples.count > maxRows;
+    plan_ = summarised_ ? PlanBuckets(record.samples.count, maxRows)
+                        : BucketPlan{1, record.samples.count};
+    const std::string column = AmplitudeColumnName(record.quantities);
+    header_ = "time_s," + column;
+    if (summarised_) header_ += "_min," + column + "_max," + column + "_mean";
+    header_ += "\n";
+  }
+
+  BlockLayout layout() const override {
+    BlockLayout layout;
+    layout.rowCount = plan_.bucketCount;
+    layout.rowsPerBlock = kRowsPerBlock;
+    const std::int64_t rows = layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
+    const std::size_t rowLength = summarised_
+                                      ? 2 * kMaxDoubleLength + 2 * kMaxFloatLength + 4
+                                      : kMaxDoubleLength + kMaxFloatLength + 2;
+    layout.blockCapacity = kMaxHeaderLength + static_cast<std::size_t>(rows) * rowLength;
+    return layout;
+  }
+
+  char* FormatBlock(std::int64_t index, char* out) const override {
+    if (index == 0) {
+      std::memcpy(out, header_.data(), header_.size());
+      out += header_.size();
+    }
+    const std::int64_t first = index * kRowsPerBlock;
+    const std::int64_t last =
+        first + kRowsPerBlock < plan_.bucketCount ? first + kRowsPerBlock : plan_.bucketCount;
+    for (std::int64_t row = first; row < last; ++row) {
+      if (summarised_) {
+        const BucketSummary summary = SummariseBucket(record_, plan_, row);
+        out = AppendDouble(summary.firstTime, out);
+        *out++ = ',';
+        out = AppendFloat(summary.minimum, out);
+        *out++ = ',';
+        out = AppendFloat(summary.maximum, out);
+        *out++ = ',';
+        out = AppendDouble(summary.mean, out);
+      } else {
+        out = times_.Append(row, out);
+        *out++ = ',';
+        out = AppendAmplitude(row, out);
+      }
+      *out++ = '\n';
+    }
+    return out;
+  }
+
+ private:
+  char* AppendAmplitude(std::int64_t row, char* out) const {
+    if (amplitudeTexts_.empty()) return AppendFloat(SampleAmplitude(record_, row), out);
+    std::int16_t sample;
+    std::memcpy(&sample, record_.samples.bytes + row * 2, sizeof sample);
+    const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+    std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
+    return out + static_cast<unsigned char>(slot[0]);
+  }
+
+  const WaveRecord& record_;
+  SampleTimeText times_;
+  std::vector<char> amplitudeTexts_;
+  bool summarised_ = false;
+  BucketPlan plan_;
+  std::string header_;
+};
+
+}  // namespace
+
+ConversionResult WritePlainCsvRecord(const WaveRecord& record, const char* outputPath,
+                                     std::int64_t maxRows, const ConversionOptions& options) {
+  const PlainCsvFormat format(record, maxRows);
+  return WriteRecord(format, outputPath, options);
+}
+
+}  // namespace korvane

@@ -1,0 +1,228 @@
+#include "export/xlsx_workbook_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "conversion/labelled_rows.h"
+#include "conversion/sample_summary.h"
+#include "conversion/table_output.h"
+
+namespace korvane {
+
+namespace {
+
+// Points per chart series: enough for a screen, few enough that Excel and
+// LibreOffice draw the chart at once.
+constexpr std::int64_t kChartBuckets = 2000;
+// Progress and cancel are looked at after this many data rows.
+constexpr std::int64_t kRowsBetweenChecks = 65536;
+// The version of this workbook's layout, for readers that look at it.
+constexpr const char* kLayoutVersion = "1";
+constexpr const char* kDataSheet = "Data";
+constexpr const char* kChartDataSheet = "Chart Data";
+
+struct Formats {
+  lxw_format* heading = nullptr;
+  lxw_format* number = nullptr;
+};
+
+std::string Heading(const char* what, const char* unit) {
+  return std::string(what) + " (" + unit + ")";
+}
+
+void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
+                        const WorkbookRequest& request, const BucketPlan& plan,
+                        const LocalDateTime& now, const Formats& formats) {
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Settings");
+  worksheet_set_column(sheet, 0, 0, 20, formats.heading);
+  worksheet_set_column(sheet, 1, 1, 40, nullptr);
+  lxw_row_t row = 0;
+  const auto put = [&](const std::string& label, const std::string& value) {
+    worksheet_write_string(sheet, row, 0, label.c_str(), formats.heading);
+    worksheet_write_string(sheet, row, 1, value.c_str(), nullptr);
+    ++row;
+  };
+  for (const LabelledRow& labelled : DescribeLabelledRows(record.quantities)) {
+    char value[128];
+    char* end = AppendLabelledValue(labelled, now, value);
+    put(labelled.label, std::string(value, end));
+  }
+  put("File", request.fileName);
+  put("Sample Count", std::to_string(record.samples.count));
+  put("Data Rows", std::to_string(plan.bucketCount));
+  if (plan.samplesPerBucket > 1) {
+    const std::int64_t lastSize =
+        record.samples.count - (plan.bucketCount - 1) * plan.samplesPerBucket;
+    std::string each = std::to_string(plan.samplesPerBucket) +
+                       " samples per row: first time, minimum, maximum, mean";
+    if (lastSize != plan.samplesPerBucket) each += " (the last row " + std::to_string(lastSize) + ")";
+    put("Summarised", each);
+  } else {
+    put("Summarised", "no: one row per sample");
+  }
+  put("Format Version", kLayoutVersion);
+}
+
+// The data sheet; false when cancelled.
+bool WriteDataSheet(lxw_workbook* book, const WaveRecord& record, const BucketPlan& plan,
+                    const Formats& formats, const ConversionOptions& options) {
+  lxw_worksheet* sheet = workbook_add_worksheet(book, kDataSheet);
+  const bool summarised = plan.samplesPerBucket > 1;
+  const char* quantity = AmplitudeQuantityName(record.quantities);
+  const char* unit = record.quantities.unit;
+  worksheet_set_column(sheet, 0, summarised ? 3 : 1, 18, formats.number);
+  worksheet_freeze_panes(sheet, 1, 0);
+  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
+  if (summarised) {
+    worksheet_write_string(sheet, 0, 1, Heading((std::string(quantity) + " min").c_str(), unit).c_str(), formats.heading);
+    worksheet_write_string(sheet, 0, 2, Heading((std::string(quantity) + " max").c_str(), unit).c_str(), formats.heading);
+    worksheet_write_string(sheet, 0, 3, Heading((std::string(quantity) + " mean").c_str(), unit).c_str(), formats.heading);
+  } else {
+    worksheet_write_string(sheet, 0, 1, Heading(quantity, unit).c_str(), formats.heading);
+  }
+  for (std::int64_t i = 0; i < plan.bucketCount; ++i) {
+    const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
+    if (summarised) {
+      const BucketSummary summary = SummariseBucket(record, plan, i);
+      worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
+      worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
+      worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
+      worksheet_write_number(sheet, row, 3, summary.mean, nullptr);
+    } else {
+      worksheet_write_number(sheet, row, 0, SampleTime(record, i), nullptr);
+      worksheet_write_number(sheet, row, 1, SampleAmplitude(record, i), nullptr);
+    }
+    if ((i + 1) % kRowsBetweenChecks == 0) {
+      if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+        return false;
+      }
+      ConversionProgress.store(static_cast<int>(10 + 80 * (i + 1) / plan.bucketCount),
+                               std::memory_order_relaxed);
+    }
+  }
+  return true;
+}
+
+// The chart's own range: the first time, minimum and maximum of at most
+// kChartBuckets buckets. Returns its plan.
+BucketPlan WriteChartData(lxw_workbook* book, const WaveRecord& record, const Formats& formats) {
+  lxw_worksheet* sheet = workbook_add_worksheet(book, kChartDataSheet);
+  const BucketPlan plan = PlanBuckets(record.samples.count, kChartBuckets);
+  const char* unit = record.quantities.unit;
+  const std::string quantity = AmplitudeQuantityName(record.quantities);
+  worksheet_set_column(sheet, 0, 2, 18, formats.number);
+  worksheet_freeze_panes(sheet, 1, 0);
+  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
+  worksheet_write_string(sheet, 0, 1, Heading((quantity + " min").c_str(), unit).c_str(), formats.heading);
+  worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(), formats.heading);
+  for (std::int64_t i = 0; i < plan.bucketCount; ++i) {
+    const BucketSummary summary = SummariseBucket(record, plan, i);
+    const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
+    worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
+    worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
+  }
+  return plan;
+}
+
+void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
+               const WorkbookRequest& request, const BucketPlan& plan) {
+  lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
+  const std::string quantity = AmplitudeQuantityName(record.quantities);
+  const lxw_row_t last = static_cast<lxw_row_t>(plan.bucketCount > 0 ? plan.bucketCount : 1);
+  const auto addSeries = [&](const std::string& name, lxw_col_t column) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(series, kChartDataSheet, 1, 0, last, 0);
+    chart_series_set_values(series, kChartDataSheet, 1, column, last, column);
+    chart_series_set_name(series, name.c_str());
+  };
+  if (plan.samplesPerBucket > 1) {
+    addSeries(quantity + " max", 2);
+    addSeries(quantity + " min", 1);
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  } else {
+    addSeries(quantity, 1);
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  }
+  chart_title_set_name(chart, request.fileName.c_str());
+  chart_axis_set_name(chart->x_axis, "Time (s)");
+  chart_axis_set_name(chart->y_axis, Heading(quantity.c_str(), record.quantities.unit).c_str());
+  chartsheet_set_chart(chartSheet, chart);
+  chartsheet_activate(chartSheet);
+}
+
+}  // namespace
+
+ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputPath,
+                                   const WorkbookRequest& request,
+                                   const ConversionOptions& options) {
+  ConversionResult result;
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output =
+      OpenNewFileOutput(outputPath, request.replace, &error);
+  if (!output) {
+    result.status = ConversionStatus::kOutputOpenFailed;
+    result.systemError = error;
+    return result;
+  }
+  const auto fail = [&](ConversionStatus status, int systemError) {
+    output->Discard();
+    result.status = status;
+    result.systemError = systemError;
+    return result;
+  };
+  // A device given with --overwrite has no temporary file: write it by name.
+  const std::string target =
+      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+
+  LocalDateTime now;
+  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
+  if (!clock(&now)) now = LocalDateTime{};
+
+  std::int64_t maxRows = request.maxRows > 0 ? request.maxRows : kWorkbookDataRows;
+  if (maxRows > kWorkbookDataRows) maxRows = kWorkbookDataRows;
+  const BucketPlan plan = PlanBuckets(record.samples.count, maxRows);
+
+  lxw_workbook_options bookOptions{};
+  bookOptions.constant_memory = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(target.c_str(), &bookOptions);
+  if (book == nullptr) return fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
+  Formats formats;
+  formats.heading = workbook_add_format(book);
+  format_set_bold(formats.heading);
+  formats.number = workbook_add_format(book);
+  format_set_num_format(formats.number, "0.000000000E+00");
+
+  lxw_chartsheet* chartSheet = workbook_add_chartsheet(book, "Chart");
+  WriteSettingsSheet(book, record, request, plan, now, formats);
+  if (!WriteDataSheet(book, record, plan, formats, options)) {
+    lxw_workbook_free(book);
+    return fail(ConversionStatus::kCancelled, 0);
+  }
+  const BucketPlan chartPlan = WriteChartData(book, record, formats);
+  DrawChart(book, chartSheet, record, request, chartPlan);
+
+  ConversionProgress.store(95, std::memory_order_relaxed);
+  errno = 0;
+  const lxw_error closed = workbook_close(book);
+  if (closed != LXW_NO_ERROR) {
+    return fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
+  }
+  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+    return fail(ConversionStatus::kCancelled, 0);
+  }
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
+  error = output->Finish();
+  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
+  ConversionProgress.store(100, std::memory_order_relaxed);
+  result.rowsWritten = plan.bucketCount;
+  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
+  return result;
+}
+
+}  // namespace korvane

@@ -1,0 +1,139 @@
+// A new output file on Windows: written under a temporary name in the same
+// folder and moved into place when complete (MoveFileEx, replacing only when
+// asked), so a failure or a kill leaves the earlier file as it was. Paths
+// are in the ANSI code page.
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "conversion/table_output.h"
+#include "platform/win32/system_error.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kAttempts = 100;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::string TemporaryPathFor(const std::string& path, unsigned serial) {
+  const std::size_t separator = path.find_last_of("/\\:");
+  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  return path.substr(0, nameStart) + "." + path.substr(nameStart) + "." +
+         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial) + ".part";
+}
+
+class Win32NewFileOutput final : public NewFileOutput {
+ public:
+  Win32NewFileOutput(HANDLE file, std::string path, std::string temporary, bool replace)
+      : file_(file), path_(std::move(path)), temporary_(std::move(temporary)), replace_(replace) {}
+
+  ~Win32NewFileOutput() override { Discard(); }
+
+  const std::string& temporaryPath() const override { return temporary_; }
+
+  int Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!WriteFile(file_, data, chunk, &written, nullptr)) {
+        return ErrnoFromWin32Error(GetLastError());
+      }
+      if (written == 0) return ErrnoFromWin32Error(ERROR_WRITE_FAULT);
+      data += written;
+      size -= written;
+    }
+    return 0;
+  }
+
+  int Finish() override {
+    const HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) {
+      const int error = ErrnoFromWin32Error(GetLastError());
+      RemoveTemporary();
+      return error;
+    }
+    if (temporary_.empty()) return 0;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExA(temporary_.c_str(), path_.c_str(), flags)) {
+      const int error = ErrnoFromWin32Error(GetLastError());
+      RemoveTemporary();
+      return error;
+    }
+    temporary_.clear();
+    return 0;
+  }
+
+  void Discard() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    RemoveTemporary();
+  }
+
+ private:
+  void RemoveTemporary() {
+    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  HANDLE file_;
+  std::string path_;
+  std::string temporary_;
+  bool replace_;
+};
+
+}  // namespace
+
+std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (!replace) {
+      *error = EEXIST;
+      return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      *error = EISDIR;
+      return nullptr;
+    }
+  }
+  // A device (NUL) cannot be replaced: write into it.
+  if (replace) {
+    const HANDLE device = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device != INVALID_HANDLE_VALUE) {
+      if (GetFileType(device) != FILE_TYPE_DISK) {
+        return std::make_unique<Win32NewFileOutput>(device, path, "", replace);
+      }
+      CloseHandle(device);
+    }
+  }
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string temporary = TemporaryPathFor(path, serial.fetch_add(1));
+    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      return std::make_unique<Win32NewFileOutput>(file, path, std::move(temporary), replace);
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      *error = ErrnoFromWin32Error(code);
+      return nullptr;
+    }
+  }
+  *error = EEXIST;
+  return nullptr;
+}
+
+std::unique_ptr<TableOutput> OpenNewFileTableOutput(const char* path, int* error) {
+  return OpenNewFileOutput(path, false, error);
+}
+
+std::unique_ptr<TableOutput> OpenReplacingFileTableOutput(const char* path, int* error) {
+  return OpenNewFileOutput(path, true, error);
+}
+
+}  // namespace korvane

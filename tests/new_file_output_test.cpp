@@ -1,0 +1,84 @@
+// The new-file output behind csv and xlsx: the file appears under its name
+// only when complete; an existing one is refused unless replacing, also when
+// it appears while the new one is written; giving up leaves no trace.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "conversion/table_output.h"
+#include "tests/test_support.h"
+
+namespace korvane {
+namespace {
+
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::ScratchDir;
+using testing::WriteWholeFile;
+
+std::size_t FileCount(const ScratchDir& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(NewFileOutput, AppearsOnlyWhenFinishedUnderATemporaryNameMeanwhile) {
+  ScratchDir dir;
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output =
+      OpenNewFileOutput(dir.file("out.csv").c_str(), false, &error);
+  ASSERT_NE(output, nullptr) << error;
+  ASSERT_EQ(output->Write("a,b\n", 4), 0);
+  EXPECT_FALSE(FileExists(dir.file("out.csv")));
+  EXPECT_EQ(std::filesystem::path(output->temporaryPath()).parent_path(),
+            std::filesystem::path(dir.file("out.csv")).parent_path());
+  ASSERT_EQ(output->Finish(), 0);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "a,b\n");
+  EXPECT_EQ(FileCount(dir), 1u);
+}
+
+TEST(NewFileOutput, ExistingFileIsRefusedOrReplacedAndDiscardKeepsIt) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("out.csv"), "earlier\n");
+  int error = 0;
+  EXPECT_EQ(OpenNewFileOutput(dir.file("out.csv").c_str(), false, &error), nullptr);
+  EXPECT_EQ(error, EEXIST);
+
+  std::unique_ptr<NewFileOutput> discarded =
+      OpenNewFileOutput(dir.file("out.csv").c_str(), true, &error);
+  ASSERT_NE(discarded, nullptr);
+  ASSERT_EQ(discarded->Write("new\n", 4), 0);
+  discarded->Discard();
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier\n");
+  EXPECT_EQ(FileCount(dir), 1u);
+
+  std::unique_ptr<NewFileOutput> replacing =
+      OpenNewFileOutput(dir.file("out.csv").c_str(), true, &error);
+  ASSERT_NE(replacing, nullptr);
+  ASSERT_EQ(replacing->Write("new\n", 4), 0);
+  ASSERT_EQ(replacing->Finish(), 0);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "new\n");
+  EXPECT_EQ(FileCount(dir), 1u);
+}
+
+TEST(NewFileOutput, FileAppearingMeanwhileIsNotClobbered) {
+  ScratchDir dir;
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output =
+      OpenNewFileOutput(dir.file("out.csv").c_str(), false, &error);
+  ASSERT_NE(output, nullptr);
+  ASSERT_EQ(output->Write("ours\n", 5), 0);
+  WriteWholeFile(dir.file("out.csv"), "theirs\n");
+  EXPECT_EQ(output->Finish(), EEXIST);
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "theirs\n");
+  EXPECT_EQ(FileCount(dir), 1u);
+}
+
+}  // namespace
+}  // namespace korvane
