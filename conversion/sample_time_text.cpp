@@ -15,6 +15,7 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 constexpr int kLargestExactPower = 22;
 constexpr std::uint64_t kMostStepDigits = 99999999;   // step's d: at most 8 digits
 constexpr std::uint64_t kMostDigits = 999999999999999;  // 15 significant digits
+constexpr double kFirstInexactInteger = 9007199254740992.0;  // 2^53
 
 int DigitCount(std::uint64_t value) {
   int count = 1;
@@ -77,6 +78,9 @@ char* SampleTimeText::Append(std::int64_t i, char* out) const {
     --scale;
   }
   if (digits > kMostDigits || scale < -kLargestExactPower) return AppendSlow(value, out);
+  // From 2^53 on, a fixed text would have to spell the double's exact integer
+  // rather than its shortest digits padded with zeros: leave those to to_chars.
+  if (value >= kFirstInexactInteger) return AppendSlow(value, out);
   const double candidate = scale >= 0 ? static_cast<double>(digits) / kExactPowers[scale]
                                       : static_cast<double>(digits) * kExactPowers[-scale];
   if (candidate != value) return AppendSlow(value, out);

@@ -65,6 +65,7 @@ void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
     put("Summarised", "no: one row per sample");
   }
   put("Format Version", kLayoutVersion);
+  put("Converter", std::string("korvane-convert ") + KORVANE_VERSION);
 }
 
 // The data sheet; false when cancelled.

@@ -116,6 +116,9 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     check(settings.get("Sample Count") == str(samples), "Settings: sample count")
     check(settings.get("Record Length", "").endswith(" Points"), "Settings: table wording")
     check(settings.get("Format Version") == "1", "Settings: format version")
+    check(settings.get("Converter") == "korvane-convert " + CONVERTER_VERSION,
+          "Settings: converter %r against --version %r" % (settings.get("Converter"),
+                                                            CONVERTER_VERSION))
     data = book["Data"]
     check(data.freeze_panes == "A2", "Data: frozen header (%s)" % data.freeze_panes)
     header = [c.value for c in next(data.iter_rows(max_row=1))]
@@ -162,6 +165,9 @@ def libre_office(work, outdir, target, files):
 
 def main():
     program, demo, picture_dir = sys.argv[1:4]
+    global CONVERTER_VERSION
+    CONVERTER_VERSION = subprocess.run([program, "--version"], capture_output=True, text=True,
+                                       check=True).stdout.split()[-1]
     os.makedirs(picture_dir, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         times, volts = check_plain_csv(program, demo, work)
