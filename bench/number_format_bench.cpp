@@ -72,8 +72,7 @@ void FormatExponential(benchmark::State& state, std::vector<double> (*make)()) {
   FormatEach<korvane::FormatExponential>(state, make);
 }
 
-void FormatExponentialExact(benchmark::State& state,
-                            std::vector<double> (*make)()) {
+void FormatExponentialExact(benchmark::State& state, std::vector<double> (*make)()) {
   FormatEach<korvane::FormatExponentialExact>(state, make);
 }
 

@@ -18,8 +18,15 @@ constexpr std::int64_t kBlockRows = 32768;
 struct Fixture {
   explicit Fixture(int bits) {
     korvane::WaveFileBuilder wave;
-    wave.spanFirst(0).spanLast(499).recordLength(10000000).probeAtten(10.0f).sampleRate(2.5e9)
-        .sourceCode(1).horizontalScale(2e-3).verticalScale(0.2).sampleBits(bits);
+    wave.spanFirst(0)
+        .spanLast(499)
+        .recordLength(10000000)
+        .probeAtten(10.0f)
+        .sampleRate(2.5e9)
+        .sourceCode(1)
+        .horizontalScale(2e-3)
+        .verticalScale(0.2)
+        .sampleBits(bits);
     std::uint32_t noise = 1;
     for (std::int64_t i = 0; i < kRows; ++i) {
       noise = noise * 1664525u + 1013904223u;
@@ -68,8 +75,9 @@ void BM_SnprintfRows16(benchmark::State& state) {
     for (std::int64_t i = 0; i < kRows; ++i) {
       std::int16_t s;
       std::memcpy(&s, fixture.samples() + 2 * i, 2);
-      const int n = std::snprintf(row, sizeof row, ",,,%e,%e,\n", static_cast<double>(i) * q.timeStep,
-                                  korvane::AmplitudeOf16(s, q.amplitudeStep));
+      const int n =
+          std::snprintf(row, sizeof row, ",,,%e,%e,\n", static_cast<double>(i) * q.timeStep,
+                        korvane::AmplitudeOf16(s, q.amplitudeStep));
       benchmark::DoNotOptimize(n);
     }
   }
@@ -89,8 +97,15 @@ namespace {
 void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
   static const std::vector<unsigned char> samples(268435456, 0);
   korvane::WaveFileBuilder wave;
-  wave.spanFirst(0).spanLast(499).recordLength(10000000).probeAtten(10.0f).sampleRate(2.5e9)
-      .sourceCode(1).horizontalScale(2e-3).verticalScale(0.2).sampleBits(16);
+  wave.spanFirst(0)
+      .spanLast(499)
+      .recordLength(10000000)
+      .probeAtten(10.0f)
+      .sampleRate(2.5e9)
+      .sourceCode(1)
+      .horizontalScale(2e-3)
+      .verticalScale(0.2)
+      .sampleBits(16);
   korvane::WaveHeader header{};
   std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
   const korvane::TableRowFormatter formatter(korvane::ComputeDerivedQuantities(header),
@@ -106,7 +121,10 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RowsFarIntoLargestRecord)
-    ->Arg(1000000)->Arg(8000000)->Arg(30000000)->Arg(120000000)
+    ->Arg(1000000)
+    ->Arg(8000000)
+    ->Arg(30000000)
+    ->Arg(120000000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

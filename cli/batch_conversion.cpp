@@ -27,8 +27,7 @@ constexpr int kExitInterrupted = 130;
 bool Appends(const CommandLine& line) { return line.format == OutputFormat::kTable; }
 
 // Why an input cannot even be tried, or "" when it can.
-std::string ReasonNotToConvert(const std::string& input, const std::string& output,
-                               bool appends) {
+std::string ReasonNotToConvert(const std::string& input, const std::string& output, bool appends) {
   if (IsFolder(input)) return FolderInputReason();
   if (SameExistingFile(input, output)) {
     return appends ? TableOverInputReason(output) : OutputOverInputReason(output);
@@ -40,13 +39,12 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
 RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input) {
   const std::int64_t rows = line.rows;
   switch (line.format) {
-    case OutputFormat::kTable:
-      break;
+    case OutputFormat::kTable: break;
     case OutputFormat::kCsv:
-      return [rows](const WaveRecord& record, const char* output,
-                    const ConversionOptions& options) {
-        return WritePlainCsvRecord(record, output, rows, options);
-      };
+      return
+          [rows](const WaveRecord& record, const char* output, const ConversionOptions& options) {
+            return WritePlainCsvRecord(record, output, rows, options);
+          };
     case OutputFormat::kXlsx:
 #ifdef KORVANE_HAVE_XLSX
     {

@@ -182,9 +182,7 @@ class Parser {
     if (plot_) line_.mode = Mode::kPlot;
   }
 
-  std::string format_name() const {
-    return line_.format == OutputFormat::kXlsx ? "xlsx" : "csv";
-  }
+  std::string format_name() const { return line_.format == OutputFormat::kXlsx ? "xlsx" : "csv"; }
 
   const std::vector<std::string>& arguments_;
   std::string format_;

@@ -8,9 +8,9 @@
 namespace korvane::cli {
 
 enum class Mode {
-  kConvert,   // append each input's table to its output
-  kInfo,      // print the decoded header of each input
-  kPlot,      // draw one input as an SVG picture
+  kConvert,  // append each input's table to its output
+  kInfo,     // print the decoded header of each input
+  kPlot,     // draw one input as an SVG picture
   kHelp,
   kVersion,
 };
@@ -31,14 +31,14 @@ const char* OutputExtension(OutputFormat format);
 struct CommandLine {
   Mode mode = Mode::kConvert;
   std::vector<std::string> inputs;
-  std::string outputFile;    // -o: every table goes to this file
-  std::string outputFolder;  // -d: tables go to this folder
-  std::string picturePath;   // --plot
+  std::string outputFile;                      // -o: every table goes to this file
+  std::string outputFolder;                    // -d: tables go to this folder
+  std::string picturePath;                     // --plot
   OutputFormat format = OutputFormat::kTable;  // -f, or from the -o name
-  long long rows = 0;        // --rows: at most this many data rows (0: no limit)
-  bool overwrite = false;    // --overwrite: replace an existing csv or xlsx output
-  bool quiet = false;        // -q: no progress bar
-  bool json = false;         // --info --json
+  long long rows = 0;                          // --rows: at most this many data rows (0: no limit)
+  bool overwrite = false;  // --overwrite: replace an existing csv or xlsx output
+  bool quiet = false;      // -q: no progress bar
+  bool json = false;       // --info --json
 };
 
 struct ParseOutcome {

@@ -29,17 +29,13 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
   };
   const std::string header = "the " + std::to_string(kHeaderSize) + "-byte header";
   switch (result.status) {
-    case ConversionStatus::kOk:
-      break;
-    case ConversionStatus::kInputOpenFailed:
-      return withSystemReason("cannot open");
-    case ConversionStatus::kInputReadFailed:
-      return withSystemReason("cannot read");
+    case ConversionStatus::kOk: break;
+    case ConversionStatus::kInputOpenFailed: return withSystemReason("cannot open");
+    case ConversionStatus::kInputReadFailed: return withSystemReason("cannot read");
     case ConversionStatus::kInputTooShort:
       if (result.inputBytes < 0) return "shorter than " + header;
       return Bytes(result.inputBytes) + ", shorter than " + header;
-    case ConversionStatus::kNoSamples:
-      return "no samples after the header";
+    case ConversionStatus::kNoSamples: return "no samples after the header";
     case ConversionStatus::kBufferUnavailable:
       return "not enough memory for the 256 MiB sample buffer";
     case ConversionStatus::kOutputOpenFailed:

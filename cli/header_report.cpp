@@ -81,8 +81,8 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   }
   f.push_back(samples);
   ReportField span = Count("Span", q.span);
-  span.note = "from " + std::to_string(header.spanFirst()) + " to " +
-              std::to_string(header.spanLast());
+  span.note =
+      "from " + std::to_string(header.spanFirst()) + " to " + std::to_string(header.spanLast());
   f.push_back(span);
   ReportField timeStep = Number("Time Step", Exponential(q.timeStep), q.timeStep, "s");
   timeStep.note = "between two rows of the table";

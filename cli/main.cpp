@@ -22,19 +22,11 @@ int main(int argc, char** argv) {
   const CommandLine& line = parsed.commandLine;
   int status = 0;
   switch (line.mode) {
-    case Mode::kHelp:
-      std::fputs(HelpText(), stdout);
-      break;
-    case Mode::kVersion:
-      std::printf("%s\n", VersionText());
-      break;
-    case Mode::kInfo:
-      status = PrintInfo(line);
-      break;
-    case Mode::kPlot:
-      return DrawPlot(line);
-    case Mode::kConvert:
-      return ConvertAll(line);
+    case Mode::kHelp: std::fputs(HelpText(), stdout); break;
+    case Mode::kVersion: std::printf("%s\n", VersionText()); break;
+    case Mode::kInfo: status = PrintInfo(line); break;
+    case Mode::kPlot: return DrawPlot(line);
+    case Mode::kConvert: return ConvertAll(line);
   }
   // A script reading --info through a full disk or a closed pipe must not
   // take a cut-off report for a whole one.

@@ -16,8 +16,7 @@ PathStyle NativePathStyle();
 
 // "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv"; ".hidden" ->
 // ".hidden.csv" (a leading dot starts no extension).
-std::string ReplaceExtensionWithCsv(const std::string& path,
-                                    PathStyle style = NativePathStyle());
+std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style = NativePathStyle());
 // The same with another extension: "dir/cap1.wfm", ".xlsx" -> "dir/cap1.xlsx".
 std::string ReplaceExtension(const std::string& path, const std::string& extension,
                              PathStyle style = NativePathStyle());

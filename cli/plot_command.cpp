@@ -58,8 +58,8 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record) {
                               : AmplitudeOf16(static_cast<std::int16_t>(raw), q.amplitudeStep);
   };
   const double lastTime = static_cast<double>(count - 1) * q.timeStep;
-  const bool timeUsable = std::isfinite(q.timeStep) && std::isfinite(lastTime) &&
-                          (count == 1 || lastTime != 0);
+  const bool timeUsable =
+      std::isfinite(q.timeStep) && std::isfinite(lastTime) && (count == 1 || lastTime != 0);
   bool amplitudeUsable = std::isfinite(q.amplitudeStep) && q.amplitudeStep != 0;
   for (const SamplePoint& point : points) {
     if (!std::isfinite(amplitude(point.raw))) amplitudeUsable = false;
@@ -67,12 +67,12 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record) {
 
   PlotData data;
   data.xAxis = timeUsable ? PlotAxis{"Time", "s"} : PlotAxis{"Sample", ""};
-  data.yAxis = !amplitudeUsable ? PlotAxis{"Sample value", "counts"}
+  data.yAxis = !amplitudeUsable   ? PlotAxis{"Sample value", "counts"}
                : q.unit[0] == 'A' ? PlotAxis{"Current", "A"}
                                   : PlotAxis{"Voltage", "V"};
   // The record lasts count steps: the last sample's own step ends it.
-  const double end = timeUsable ? static_cast<double>(count) * q.timeStep
-                                : static_cast<double>(count);
+  const double end =
+      timeUsable ? static_cast<double>(count) * q.timeStep : static_cast<double>(count);
   data.xFrom = end > 0 ? 0 : end;
   data.xTo = end > 0 ? end : 0;
   if (!std::isfinite(end)) data.xFrom = data.xTo = 0;
@@ -87,8 +87,8 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record) {
   data.subtitle = NativeToUtf8(FileNamePart(input)) + " \xC2\xB7 " + std::to_string(count) +
                   (count == 1 ? " sample" : " samples");
   if (static_cast<std::int64_t>(points.size()) < count) {
-    data.subtitle += " \xC2\xB7 lowest and highest of each of " +
-                     std::to_string(kPlotAreaWidth) + " columns";
+    data.subtitle +=
+        " \xC2\xB7 lowest and highest of each of " + std::to_string(kPlotAreaWidth) + " columns";
   }
   return data;
 }

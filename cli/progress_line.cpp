@@ -53,8 +53,8 @@ std::string RenderProgressLine(const std::string& name, const ProgressSnapshot& 
     if (snapshot.megabytesPerSecond >= 0) {
       figures += Printed("  %.1f MB/s", snapshot.megabytesPerSecond);
     }
-    figures += "  " + (snapshot.secondsLeft >= 0 ? Duration(snapshot.secondsLeft) : "-:--") +
-               " left";
+    figures +=
+        "  " + (snapshot.secondsLeft >= 0 ? Duration(snapshot.secondsLeft) : "-:--") + " left";
   }
 
   const int room = std::max(columns - 1, 20);

@@ -110,10 +110,8 @@ class SvgPicture {
   void GridAndTicks() {
     const Ticks xTicks = RoundTicks(xRange_.low, xRange_.high, kTargetTicks);
     const Ticks yTicks = RoundTicks(yRange_.low, yRange_.high, kTargetTicks / 2 + 3);
-    const SiPrefix xPrefix =
-        PrefixFor(std::max(std::fabs(xRange_.low), std::fabs(xRange_.high)));
-    const SiPrefix yPrefix =
-        PrefixFor(std::max(std::fabs(yRange_.low), std::fabs(yRange_.high)));
+    const SiPrefix xPrefix = PrefixFor(std::max(std::fabs(xRange_.low), std::fabs(xRange_.high)));
+    const SiPrefix yPrefix = PrefixFor(std::max(std::fabs(yRange_.low), std::fabs(yRange_.high)));
     const std::string bottom = Coordinate(kTop + kHeight);
 
     std::string grid = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
@@ -123,16 +121,14 @@ class SvgPicture {
       grid += "<line x1=\"" + x + "\" y1=\"" + Coordinate(kTop) + "\" x2=\"" + x + "\" y2=\"" +
               bottom + "\"/>\n";
       labels += "<text x=\"" + x + "\" y=\"" + Coordinate(kTop + kHeight + 20) +
-                "\" text-anchor=\"middle\">" + TickLabel(value, xTicks.step, xPrefix) +
-                "</text>\n";
+                "\" text-anchor=\"middle\">" + TickLabel(value, xTicks.step, xPrefix) + "</text>\n";
     }
     for (const double value : yTicks.values) {
       const std::string y = Coordinate(YOf(value));
       grid += "<line x1=\"" + Coordinate(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
               Coordinate(kLeft + kWidth) + "\" y2=\"" + y + "\"/>\n";
       labels += "<text x=\"" + Coordinate(kLeft - 8) + "\" y=\"" + Coordinate(YOf(value) + 4.5) +
-                "\" text-anchor=\"end\">" + TickLabel(value, yTicks.step, yPrefix) +
-                "</text>\n";
+                "\" text-anchor=\"end\">" + TickLabel(value, yTicks.step, yPrefix) + "</text>\n";
     }
     svg_ += grid + "</g>\n";
     if (yRange_.low < 0 && yRange_.high > 0) {
@@ -155,8 +151,9 @@ class SvgPicture {
     svg_ += "<clipPath id=\"plot-area\"><rect x=\"" + Coordinate(kLeft) + "\" y=\"" +
             Coordinate(kTop) + "\" width=\"" + Coordinate(kWidth) + "\" height=\"" +
             Coordinate(kHeight) + "\"/></clipPath>\n";
-    svg_ += "<polyline clip-path=\"url(#plot-area)\" fill=\"none\" stroke=\"#1f5fbf\" "
-            "stroke-width=\"1.2\" stroke-linejoin=\"round\" points=\"";
+    svg_ +=
+        "<polyline clip-path=\"url(#plot-area)\" fill=\"none\" stroke=\"#1f5fbf\" "
+        "stroke-width=\"1.2\" stroke-linejoin=\"round\" points=\"";
     for (std::size_t i = 0; i < data_.x.size(); ++i) {
       if (i != 0) svg_ += ' ';
       svg_ += Coordinate(XOf(data_.x[i])) + "," + Coordinate(YOf(data_.y[i]));

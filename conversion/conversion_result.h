@@ -8,24 +8,24 @@ namespace korvane {
 
 enum class ConversionStatus {
   kOk,
-  kInputOpenFailed,     // missing, a folder, no permission; systemError set
-  kInputReadFailed,     // a read error (not the end of the file); systemError set
-  kInputTooShort,       // fewer bytes than the 200-byte header
-  kNoSamples,           // a header and nothing after it
-  kBufferUnavailable,   // the 256 MiB sample buffer could not be had
-  kOutputOpenFailed,    // systemError set
-  kOutputWriteFailed,   // write, flush or close failed; systemError set
-  kCancelled,           // the caller asked to stop; the output was restored
+  kInputOpenFailed,    // missing, a folder, no permission; systemError set
+  kInputReadFailed,    // a read error (not the end of the file); systemError set
+  kInputTooShort,      // fewer bytes than the 200-byte header
+  kNoSamples,          // a header and nothing after it
+  kBufferUnavailable,  // the 256 MiB sample buffer could not be had
+  kOutputOpenFailed,   // systemError set
+  kOutputWriteFailed,  // write, flush or close failed; systemError set
+  kCancelled,          // the caller asked to stop; the output was restored
 };
 
 struct ConversionResult {
   ConversionStatus status = ConversionStatus::kOk;
-  int systemError = 0;              // errno-style code, 0 when none
-  std::int64_t inputBytes = 0;      // bytes the input held (-1 when unknown)
-  std::int64_t sampleBytesRead = 0; // sample bytes converted
-  bool samplesTruncated = false;    // the sample area went past the cap
-  std::int64_t rowsWritten = 0;     // sample rows in the table
-  std::int64_t bytesWritten = 0;    // table bytes appended to the output
+  int systemError = 0;               // errno-style code, 0 when none
+  std::int64_t inputBytes = 0;       // bytes the input held (-1 when unknown)
+  std::int64_t sampleBytesRead = 0;  // sample bytes converted
+  bool samplesTruncated = false;     // the sample area went past the cap
+  std::int64_t rowsWritten = 0;      // sample rows in the table
+  std::int64_t bytesWritten = 0;     // table bytes appended to the output
 
   bool ok() const { return status == ConversionStatus::kOk; }
 };

@@ -38,8 +38,7 @@ struct ConversionOptions {
 };
 
 // The same conversion as ConvertWaveFile, telling why it failed.
-ConversionResult ConvertWaveFileDetailed(const char* inputPath,
-                                         const char* outputPath,
+ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outputPath,
                                          const ConversionOptions& options = {});
 
 // Writes one loaded record to an output: the legacy table, the plain CSV

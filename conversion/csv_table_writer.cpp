@@ -23,10 +23,10 @@ class CsvTableFormat final : public RecordFormat {
     layout.rowsPerBlock = kRowsPerBlock;
     const std::int64_t rowsInBlock =
         layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
-    layout.blockCapacity = TableRowFormatter::kMaxTitleRowLength +
-                           TableRowFormatter::kLabelledRows * TableRowFormatter::kMaxRowLength +
-                           static_cast<std::size_t>(rowsInBlock) *
-                               TableRowFormatter::kMaxSampleRowLength;
+    layout.blockCapacity =
+        TableRowFormatter::kMaxTitleRowLength +
+        TableRowFormatter::kLabelledRows * TableRowFormatter::kMaxRowLength +
+        static_cast<std::size_t>(rowsInBlock) * TableRowFormatter::kMaxSampleRowLength;
     return layout;
   }
 
@@ -61,7 +61,7 @@ bool WriteCsvTable(const char* outputPath, const unsigned char* samples,
                    const unsigned char* header, std::int64_t byteCount) {
   korvane::WaveHeader wave;
   std::memcpy(wave.bytes, header, korvane::kHeaderSize);
-  return korvane::WriteCsvTableRecord(korvane::MakeWaveRecord(wave, samples, byteCount),
-                                      outputPath, korvane::ConversionOptions{})
+  return korvane::WriteCsvTableRecord(korvane::MakeWaveRecord(wave, samples, byteCount), outputPath,
+                                      korvane::ConversionOptions{})
       .ok();
 }

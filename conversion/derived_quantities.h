@@ -10,21 +10,21 @@
 namespace korvane {
 
 struct DerivedQuantities {
-  std::int32_t span = 0;          // spanLast - spanFirst + 1, wrapping
-  float recordLength = 0;         // the header's integer, through float
-  double timeStep = 0;            // seconds between two rows
-  double amplitudeStep = 0;       // volts (amperes) per sample count
-  double verticalScale = 0;       // probe attenuation x the header's scale
-  float sampleInterval = 0;       // seconds, 1 / sample rate through float
+  std::int32_t span = 0;     // spanLast - spanFirst + 1, wrapping
+  float recordLength = 0;    // the header's integer, through float
+  double timeStep = 0;       // seconds between two rows
+  double amplitudeStep = 0;  // volts (amperes) per sample count
+  double verticalScale = 0;  // probe attenuation x the header's scale
+  float sampleInterval = 0;  // seconds, 1 / sample rate through float
   float triggerSeconds = 0;
-  float verticalOffset = 0;       // the header's integer, through float
+  float verticalOffset = 0;  // the header's integer, through float
   double horizontalScale = 0;
   float probeAttenuation = 0;
   const char* sourceName = "";
   const char* columnTitle = "Vol.";
   const char* unit = "V";
   const char* verticalUnits = "V/grid";
-  int sampleWidth = 2;            // bytes per sample
+  int sampleWidth = 2;  // bytes per sample
 };
 
 DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header);

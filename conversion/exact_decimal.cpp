@@ -57,8 +57,8 @@ BigUnsigned Multiply(const BigUnsigned& a, const BigUnsigned& b) {
     std::uint64_t carry = 0;
     for (int j = 0; j < b.size; ++j) {
       // (2^32 - 1)^2 + 2 x (2^32 - 1) = 2^64 - 1: never overflows.
-      const std::uint64_t sum = std::uint64_t{a.limbs[i]} * b.limbs[j] +
-                                product.limbs[i + j] + carry;
+      const std::uint64_t sum =
+          std::uint64_t{a.limbs[i]} * b.limbs[j] + product.limbs[i + j] + carry;
       product.limbs[i + j] = static_cast<std::uint32_t>(sum);
       carry = sum >> 32;
     }
@@ -79,8 +79,7 @@ void ShiftLeft(BigUnsigned& x, int bits) {
     const int source = i - limb_shift;
     const std::uint64_t high = source < x.size ? x.limbs[source] : 0;
     const std::uint64_t low = source >= 1 ? x.limbs[source - 1] : 0;
-    x.limbs[i] =
-        static_cast<std::uint32_t>(((high << 32 | low) << bit_shift) >> 32);
+    x.limbs[i] = static_cast<std::uint32_t>(((high << 32 | low) << bit_shift) >> 32);
   }
   for (int i = 0; i < limb_shift; ++i) x.limbs[i] = 0;
   while (x.limbs[new_size - 1] == 0) --new_size;
@@ -96,9 +95,7 @@ int BitLength(const BigUnsigned& x) {
 std::uint64_t ExtractBits64(const BigUnsigned& x, int offset) {
   const int first = offset / 32;
   const int bit = offset % 32;
-  const auto limb = [&x](int i) -> std::uint64_t {
-    return i < x.size ? x.limbs[i] : 0;
-  };
+  const auto limb = [&x](int i) -> std::uint64_t { return i < x.size ? x.limbs[i] : 0; };
   std::uint64_t bits = (limb(first) | limb(first + 1) << 32) >> bit;
   if (bit != 0) bits |= limb(first + 2) << (64 - bit);
   return bits;
@@ -125,13 +122,11 @@ void Subtract(BigUnsigned& a, const BigUnsigned& b) {
 }
 
 // floor((high x 2^64 + low) / divisor), for high < divisor.
-std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low,
-                         std::uint64_t divisor) {
+std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
   assert(high < divisor);
 #if KORVANE_HAS_NATIVE_UINT128
   __extension__ typedef unsigned __int128 NativeUint128;
-  return static_cast<std::uint64_t>(
-      ((static_cast<NativeUint128>(high) << 64) | low) / divisor);
+  return static_cast<std::uint64_t>(((static_cast<NativeUint128>(high) << 64) | low) / divisor);
 #else
   // Two 32-bit quotient digits by schoolbook division with a normalized
   // divisor; each estimate is at most two too large and gets corrected.
@@ -140,27 +135,23 @@ std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low,
   divisor <<= shift;
   const std::uint64_t divisor_high = divisor >> 32;
   const std::uint64_t divisor_low = divisor & 0xFFFFFFFFu;
-  const std::uint64_t top =
-      shift == 0 ? high : (high << shift) | (low >> (64 - shift));
+  const std::uint64_t top = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
   const std::uint64_t rest = low << shift;
   const std::uint64_t rest_high = rest >> 32;
   const std::uint64_t rest_low = rest & 0xFFFFFFFFu;
 
   std::uint64_t quotient_high = top / divisor_high;
   std::uint64_t remainder = top - quotient_high * divisor_high;
-  while (quotient_high >= kDigit ||
-         quotient_high * divisor_low > (remainder << 32 | rest_high)) {
+  while (quotient_high >= kDigit || quotient_high * divisor_low > (remainder << 32 | rest_high)) {
     --quotient_high;
     remainder += divisor_high;
     if (remainder >= kDigit) break;
   }
   // Wraps modulo 2^64, but the true partial remainder is below divisor.
-  const std::uint64_t middle =
-      (top << 32) + rest_high - quotient_high * divisor;
+  const std::uint64_t middle = (top << 32) + rest_high - quotient_high * divisor;
   std::uint64_t quotient_low = middle / divisor_high;
   remainder = middle - quotient_low * divisor_high;
-  while (quotient_low >= kDigit ||
-         quotient_low * divisor_low > (remainder << 32 | rest_low)) {
+  while (quotient_low >= kDigit || quotient_low * divisor_low > (remainder << 32 | rest_low)) {
     --quotient_low;
     remainder += divisor_high;
     if (remainder >= kDigit) break;
@@ -173,9 +164,8 @@ std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low,
 // of 27 big powers, built at compile time.
 constexpr int kPow5Step = 13;
 constexpr std::array<std::uint32_t, kPow5Step> kSmallPow5 = {
-    1u,       5u,        25u,        125u,        625u,
-    3125u,    15625u,    78125u,     390625u,     1953125u,
-    9765625u, 48828125u, 244140625u};
+    1u,     5u,      25u,      125u,     625u,      3125u,     15625u,
+    78125u, 390625u, 1953125u, 9765625u, 48828125u, 244140625u};
 constexpr std::uint32_t kPow5PerStep = 1220703125u;  // 5^13
 constexpr bool SmallPowersAreExact() {
   std::uint64_t power = 1;
@@ -211,8 +201,7 @@ BigUnsigned TimesPow5(std::uint64_t factor, int exponent) {
 // divisor's top 64 bits (never too large, at most a few units too small),
 // then corrected with exact arithmetic. A quotient of 2^64 or more is
 // outside ExactScaledFloor's domain: asserted, and 0 in release builds.
-std::uint64_t DivideToUint64(const BigUnsigned& numerator,
-                             const BigUnsigned& divisor) {
+std::uint64_t DivideToUint64(const BigUnsigned& numerator, const BigUnsigned& divisor) {
   const int shift = BitLength(divisor) > 64 ? BitLength(divisor) - 64 : 0;
   const std::uint64_t divisor_top = ExtractBits64(divisor, shift);
   const std::uint64_t numerator_high = ExtractBits64(numerator, shift + 64);
@@ -246,8 +235,7 @@ std::uint64_t DivideToUint64(const BigUnsigned& numerator,
 
 }  // namespace
 
-std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent,
-                               int decimal_scale) {
+std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent, int decimal_scale) {
   if (mantissa == 0 || mantissa >> kMaxExactMantissaBits != 0 ||
       binary_exponent < kMinExactBinaryExponent || binary_exponent > kMaxExactBinaryExponent ||
       decimal_scale < kMinExactDecimalScale || decimal_scale > kMaxExactDecimalScale) {

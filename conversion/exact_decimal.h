@@ -25,8 +25,7 @@ inline WideProduct MultiplyWide(std::uint64_t a, std::uint64_t b) {
 #if KORVANE_HAS_NATIVE_UINT128
   __extension__ typedef unsigned __int128 NativeUint128;
   const NativeUint128 product = static_cast<NativeUint128>(a) * b;
-  return {static_cast<std::uint64_t>(product >> 64),
-          static_cast<std::uint64_t>(product)};
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #else
   const std::uint64_t a_low = a & 0xFFFFFFFFu;
   const std::uint64_t a_high = a >> 32;
@@ -36,8 +35,7 @@ inline WideProduct MultiplyWide(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t high_low = a_high * b_low;
   const std::uint64_t low_high = a_low * b_high;
   // At most 3 x (2^32 - 1) + (2^32 - 1)^2 < 2^64: no overflow.
-  const std::uint64_t middle =
-      (low_low >> 32) + (high_low & 0xFFFFFFFFu) + low_high;
+  const std::uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFFu) + low_high;
   return {a_high * b_high + (high_low >> 32) + (middle >> 32),
           (middle << 32) | (low_low & 0xFFFFFFFFu)};
 #endif
@@ -58,7 +56,6 @@ inline constexpr int kMaxExactBinaryExponent = 971;
 // [kMinExactBinaryExponent, kMaxExactBinaryExponent], decimal_scale in
 // [kMinExactDecimalScale, kMaxExactDecimalScale] and a result below 2^64.
 // Debug builds assert that domain; release builds return 0 outside it.
-std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent,
-                               int decimal_scale);
+std::uint64_t ExactScaledFloor(std::uint64_t mantissa, int binary_exponent, int decimal_scale);
 
 }  // namespace korvane

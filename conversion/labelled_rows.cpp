@@ -82,11 +82,9 @@ char* AppendLabelledValue(const LabelledRow& row, const LocalDateTime& now, char
       out = AppendPaddedInt(now.hour, 2, out);
       *out++ = ':';
       return AppendPaddedInt(now.minute, 2, out);
-    case LabelledValue::kText:
-      return AppendText(row.text, out);
+    case LabelledValue::kText: return AppendText(row.text, out);
     case LabelledValue::kFixed:
-    case LabelledValue::kExponential:
-      break;
+    case LabelledValue::kExponential: break;
   }
   out = AppendLabelledNumber(row, out);
   if (row.printedUnit[0] != '\0') {

@@ -7,11 +7,11 @@
 namespace korvane {
 
 struct LocalDateTime {
-  int year = 0;    // e.g. 2024
-  int month = 0;   // 1-12
-  int day = 0;     // 1-31
-  int hour = -1;   // 0-23
-  int minute = -1; // 0-59
+  int year = 0;     // e.g. 2024
+  int month = 0;    // 1-12
+  int day = 0;      // 1-31
+  int hour = -1;    // 0-23
+  int minute = -1;  // 0-59
 };
 
 // Fills the local time; returns false (leaving the placeholders year 0,

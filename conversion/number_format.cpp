@@ -35,8 +35,7 @@ struct Product192 {
   std::uint64_t words[3];
 };
 
-inline Product192 MultiplyBy128(std::uint64_t mantissa,
-                                const Pow5Approximation& factor) {
+inline Product192 MultiplyBy128(std::uint64_t mantissa, const Pow5Approximation& factor) {
   const WideProduct low = MultiplyWide(mantissa, factor.low);
   const WideProduct high = MultiplyWide(mantissa, factor.high);
   const std::uint64_t middle = low.high + high.low;
@@ -87,8 +86,7 @@ inline bool TableScaledFloor(std::uint64_t mantissa, int exponent, int scale,
   // Large round numbers (1e22, 5e20, most big integers) are whole multiples
   // of 10^-q: then the result is m / 5^-q x 2^(e + q), exactly.
   const int two_exponent = exponent + scale;
-  if (scale < 0 && -scale <= kMaxPow5DividingMantissa && two_exponent >= 0 &&
-      two_exponent < 64) {
+  if (scale < 0 && -scale <= kMaxPow5DividingMantissa && two_exponent >= 0 && two_exponent < 64) {
     const std::uint64_t divisor = Pow5Entry(-scale).low;
     if (mantissa % divisor == 0) {
       result = mantissa / divisor << two_exponent;
@@ -138,8 +136,7 @@ inline Leading18 LeadingDigits(const BinaryValue& value) {
   int exponent10 = FloorLog10Pow2(top_bit);
   const int scale = 17 - exponent10;
   std::uint64_t digits;
-  if (!kAllowFastPath ||
-      !TableScaledFloor(value.mantissa, value.exponent, scale, digits)) {
+  if (!kAllowFastPath || !TableScaledFloor(value.mantissa, value.exponent, scale, digits)) {
     digits = ExactScaledFloor(value.mantissa, value.exponent, scale);
   }
   assert(digits >= kTenPow17 && digits / 10 < kTenPow18);
@@ -179,8 +176,7 @@ inline char* WriteExponentialText(std::uint64_t digits18, int exponent10, char* 
   assert(exponent10 >= -324 && exponent10 <= 308);  // 4.9e-324 to 1.8e308
   // Rounding the 18 digits to 17 (half up) and those to 7 (half up) is the
   // same as floor((digits + 5 + 5 x 10^10) / 10^11): one division.
-  std::uint32_t printed = static_cast<std::uint32_t>(
-      DivideBy10Pow11(digits18 + 50000000005u));
+  std::uint32_t printed = static_cast<std::uint32_t>(DivideBy10Pow11(digits18 + 50000000005u));
   if (printed == 10000000u) {  // 9.9999995... carried into a new digit
     printed = 1000000u;
     ++exponent10;
@@ -193,8 +189,7 @@ inline char* WriteExponentialText(std::uint64_t digits18, int exponent10, char* 
   out = WritePair(fraction % 100u, out);
   *out++ = 'e';
   *out++ = exponent10 < 0 ? '-' : '+';
-  const unsigned magnitude =
-      static_cast<unsigned>(exponent10 < 0 ? -exponent10 : exponent10);
+  const unsigned magnitude = static_cast<unsigned>(exponent10 < 0 ? -exponent10 : exponent10);
   *out++ = static_cast<char>('0' + magnitude / 100u);
   return WritePair(magnitude % 100u, out);
 }
@@ -249,10 +244,9 @@ char* FormatFixedImpl(double value, char* out) {
     return out;
   }
   const int dropped = -millionths_shift;
-  const std::uint64_t millionths =
-      dropped >= static_cast<int>(kPow10.size())
-          ? 0  // below half a millionth even at 10^17 - 1
-          : (digits17 + kPow10[dropped] / 2) / kPow10[dropped];
+  const std::uint64_t millionths = dropped >= static_cast<int>(kPow10.size())
+                                       ? 0  // below half a millionth even at 10^17 - 1
+                                       : (digits17 + kPow10[dropped] / 2) / kPow10[dropped];
   out = AppendUnsigned(millionths / 1000000u, 1, out);
   *out++ = '.';
   return AppendUnsigned(millionths % 1000000u, 6, out);
@@ -274,8 +268,8 @@ char* FormatExponential(double value, char* out) {
   const int exponent10 = FloorLog10Pow2(biased - kExponentBias);
   const int scale = 17 - exponent10;
   if (biased != 0 && biased != kExponentFieldMax && scale >= 0 && scale <= kMaxPow5In64Bits) {
-    const std::uint64_t digits =
-        OneWordScaledFloor((bits & kFractionMask) | kHiddenBit, biased - kBinaryExponentOffset, scale);
+    const std::uint64_t digits = OneWordScaledFloor((bits & kFractionMask) | kHiddenBit,
+                                                    biased - kBinaryExponentOffset, scale);
     if (digits < kTenPow18) {
       if (bits >> kSignShift != 0) *out++ = '-';
       return WriteExponentialText(digits, exponent10, out);
@@ -284,16 +278,12 @@ char* FormatExponential(double value, char* out) {
   return FormatExponentialGeneral(value, out);
 }
 
-char* FormatFixed(double value, char* out) {
-  return FormatFixedImpl<true>(value, out);
-}
+char* FormatFixed(double value, char* out) { return FormatFixedImpl<true>(value, out); }
 
 char* FormatExponentialExact(double value, char* out) {
   return FormatExponentialImpl<false>(value, out);
 }
 
-char* FormatFixedExact(double value, char* out) {
-  return FormatFixedImpl<false>(value, out);
-}
+char* FormatFixedExact(double value, char* out) { return FormatFixedImpl<false>(value, out); }
 
 }  // namespace korvane

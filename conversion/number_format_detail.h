@@ -31,8 +31,8 @@ inline constexpr std::uint64_t kDefaultNanBits = 0xFFF8000000000000u;
 // |value| = mantissa x 2^exponent with mantissa < 2^53: for a biased exponent
 // field b, exponent = b - kBinaryExponentOffset (normal) or kMinBinaryExponent
 // (subnormal, b = 0).
-inline constexpr int kBinaryExponentOffset = kExponentBias + kFractionBits;  // 1075
-inline constexpr int kMinBinaryExponent = 1 - kBinaryExponentOffset;        // -1074
+inline constexpr int kBinaryExponentOffset = kExponentBias + kFractionBits;               // 1075
+inline constexpr int kMinBinaryExponent = 1 - kBinaryExponentOffset;                      // -1074
 inline constexpr int kMaxBinaryExponent = kExponentFieldMax - 1 - kBinaryExponentOffset;  // 971
 static_assert(kMinBinaryExponent == -1074 && kMaxBinaryExponent == 971);
 static_assert(kSignShift == 63 && kDefaultNanBits >> kSignShift == 1 &&
@@ -219,8 +219,7 @@ constexpr const Pow5Approximation& Pow5Entry(int scale) {
 
 // 5^27 is the highest power of five below 2^64.
 inline constexpr int kMaxPow5In64Bits = 27;
-static_assert(Pow5BinaryExponent(kMaxPow5In64Bits) == 0 &&
-                  Pow5Entry(kMaxPow5In64Bits).high == 0 &&
+static_assert(Pow5BinaryExponent(kMaxPow5In64Bits) == 0 && Pow5Entry(kMaxPow5In64Bits).high == 0 &&
                   Pow5Entry(kMaxPow5In64Bits + 1).high != 0,
               "5^27 must be the last exact one-word power");
 

@@ -35,7 +35,8 @@ class BlockRing {
         if (stopped_) return;
       }
       Slot& slot = SlotOf(index);
-      const std::size_t size = static_cast<std::size_t>(format_(index, slot.data.get()) - slot.data.get());
+      const std::size_t size =
+          static_cast<std::size_t>(format_(index, slot.data.get()) - slot.data.get());
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slot.size = size;
@@ -92,8 +93,7 @@ class BlockRing {
 }  // namespace
 
 int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,
-                            const FormatBlockFunction& format,
-                            const WriteBlockFunction& write) {
+                            const FormatBlockFunction& format, const WriteBlockFunction& write) {
   BlockRing ring(settings, format);
   std::vector<std::thread> workers;
   for (int i = 0; i < settings.workerThreads; ++i) {

@@ -26,7 +26,6 @@ using WriteBlockFunction =
 // error write returned (no later block is then written). format must be safe
 // to call from several threads at once for different blocks.
 int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,
-                            const FormatBlockFunction& format,
-                            const WriteBlockFunction& write);
+                            const FormatBlockFunction& format, const WriteBlockFunction& write);
 
 }  // namespace korvane

@@ -60,9 +60,8 @@ class PlainCsvFormat final : public RecordFormat {
     layout.rowCount = plan_.bucketCount;
     layout.rowsPerBlock = kRowsPerBlock;
     const std::int64_t rows = layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
-    const std::size_t rowLength = summarised_
-                                      ? 2 * kMaxDoubleLength + 2 * kMaxFloatLength + 4
-                                      : kMaxDoubleLength + kMaxFloatLength + 2;
+    const std::size_t rowLength = summarised_ ? 2 * kMaxDoubleLength + 2 * kMaxFloatLength + 4
+                                              : kMaxDoubleLength + kMaxFloatLength + 2;
     layout.blockCapacity = kMaxHeaderLength + static_cast<std::size_t>(rows) * rowLength;
     return layout;
   }

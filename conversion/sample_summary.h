@@ -37,8 +37,7 @@ struct BucketSummary {
 };
 
 // The summary of bucket `index` of plan over record's samples.
-BucketSummary SummariseBucket(const WaveRecord& record, const BucketPlan& plan,
-                              std::int64_t index);
+BucketSummary SummariseBucket(const WaveRecord& record, const BucketPlan& plan, std::int64_t index);
 
 // The name of the amplitude column in data tools: "voltage_V" or "current_A".
 const char* AmplitudeColumnName(const DerivedQuantities& quantities);

@@ -13,8 +13,8 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
-constexpr std::uint64_t kMostStepDigits = 99999999;   // step's d: at most 8 digits
-constexpr std::uint64_t kMostDigits = 999999999999999;  // 15 significant digits
+constexpr std::uint64_t kMostStepDigits = 99999999;          // step's d: at most 8 digits
+constexpr std::uint64_t kMostDigits = 999999999999999;       // 15 significant digits
 constexpr double kFirstInexactInteger = 9007199254740992.0;  // 2^53
 
 int DigitCount(std::uint64_t value) {

@@ -23,8 +23,7 @@ class TableOutput {
 
 // Opens path for appending without locking it against other programs,
 // creating it when missing. On failure returns null and sets *error.
-using OpenTableOutputFunction = std::unique_ptr<TableOutput> (*)(const char* path,
-                                                                 int* error);
+using OpenTableOutputFunction = std::unique_ptr<TableOutput> (*)(const char* path, int* error);
 
 // The platform's real file output.
 std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error);

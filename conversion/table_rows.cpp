@@ -41,8 +41,8 @@ char* AppendPlainRowStart(char* out) {
 }  // namespace
 
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
-                                     const unsigned char* samples,
-                                     std::int64_t rowCount, const LocalDateTime& now)
+                                     const unsigned char* samples, std::int64_t rowCount,
+                                     const LocalDateTime& now)
     : quantities_(quantities),
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
@@ -77,8 +77,8 @@ char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
 
 char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
   if (quantities_.sampleWidth == 4) {
-    return FormatExponential(
-        AmplitudeOf32(Sample32At(samples_, index), quantities_.amplitudeStep), out);
+    return FormatExponential(AmplitudeOf32(Sample32At(samples_, index), quantities_.amplitudeStep),
+                             out);
   }
   const std::int16_t sample = Sample16At(samples_, index);
   if (amplitudeTexts_.empty()) {

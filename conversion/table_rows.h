@@ -23,9 +23,8 @@ class TableRowFormatter {
   static constexpr int kLabelledRows = kLabelledRowCount;
 
   // samples must hold rowCount samples of quantities.sampleWidth bytes.
-  TableRowFormatter(const DerivedQuantities& quantities,
-                    const unsigned char* samples, std::int64_t rowCount,
-                    const LocalDateTime& now);
+  TableRowFormatter(const DerivedQuantities& quantities, const unsigned char* samples,
+                    std::int64_t rowCount, const LocalDateTime& now);
 
   std::int64_t rowCount() const { return rowCount_; }
 

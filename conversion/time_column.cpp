@@ -2,8 +2,7 @@
 
 namespace korvane {
 
-bool TimeColumn::RunsWorthFinding(std::int64_t row, std::int64_t last,
-                                  std::int64_t* until) const {
+bool TimeColumn::RunsWorthFinding(std::int64_t row, std::int64_t last, std::int64_t* until) const {
   *until = last;
   if (!predictable_) return false;
   const double magnitude = static_cast<double>(row) * std::fabs(step_);

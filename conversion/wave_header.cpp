@@ -6,13 +6,12 @@ namespace korvane {
 
 std::uint32_t WaveHeader::Uint32At(std::size_t offset) const {
   const unsigned char* p = bytes + offset;
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
 }
 
 std::uint64_t WaveHeader::Uint64At(std::size_t offset) const {
-  return std::uint64_t{Uint32At(offset)} |
-         std::uint64_t{Uint32At(offset + 4)} << 32;
+  return std::uint64_t{Uint32At(offset)} | std::uint64_t{Uint32At(offset + 4)} << 32;
 }
 
 std::int32_t WaveHeader::Int32At(std::size_t offset) const {

@@ -39,8 +39,6 @@ struct WaveHeader {
 };
 
 // Bytes per sample: 4 when sampleBits is 32, else 2.
-inline int SampleWidth(const WaveHeader& header) {
-  return header.sampleBits() == 32 ? 4 : 2;
-}
+inline int SampleWidth(const WaveHeader& header) { return header.sampleBits() == 32 ? 4 : 2; }
 
 }  // namespace korvane

@@ -12,8 +12,8 @@ namespace {
 
 // Reads until count bytes arrived or the file ended. A read error is reported
 // as such: a conversion of a file whose medium failed must not look complete.
-bool ReadFully(std::FILE* file, unsigned char* out, std::size_t count,
-               std::size_t* arrived, int* error) {
+bool ReadFully(std::FILE* file, unsigned char* out, std::size_t count, std::size_t* arrived,
+               int* error) {
   *arrived = 0;
   while (*arrived < count) {
     errno = 0;

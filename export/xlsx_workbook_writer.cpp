@@ -59,7 +59,8 @@ void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
         record.samples.count - (plan.bucketCount - 1) * plan.samplesPerBucket;
     std::string each = std::to_string(plan.samplesPerBucket) +
                        " samples per row: first time, minimum, maximum, mean";
-    if (lastSize != plan.samplesPerBucket) each += " (the last row " + std::to_string(lastSize) + ")";
+    if (lastSize != plan.samplesPerBucket)
+      each += " (the last row " + std::to_string(lastSize) + ")";
     put("Summarised", each);
   } else {
     put("Summarised", "no: one row per sample");
@@ -79,9 +80,15 @@ bool WriteDataSheet(lxw_workbook* book, const WaveRecord& record, const BucketPl
   worksheet_freeze_panes(sheet, 1, 0);
   worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
   if (summarised) {
-    worksheet_write_string(sheet, 0, 1, Heading((std::string(quantity) + " min").c_str(), unit).c_str(), formats.heading);
-    worksheet_write_string(sheet, 0, 2, Heading((std::string(quantity) + " max").c_str(), unit).c_str(), formats.heading);
-    worksheet_write_string(sheet, 0, 3, Heading((std::string(quantity) + " mean").c_str(), unit).c_str(), formats.heading);
+    worksheet_write_string(sheet, 0, 1,
+                           Heading((std::string(quantity) + " min").c_str(), unit).c_str(),
+                           formats.heading);
+    worksheet_write_string(sheet, 0, 2,
+                           Heading((std::string(quantity) + " max").c_str(), unit).c_str(),
+                           formats.heading);
+    worksheet_write_string(sheet, 0, 3,
+                           Heading((std::string(quantity) + " mean").c_str(), unit).c_str(),
+                           formats.heading);
   } else {
     worksheet_write_string(sheet, 0, 1, Heading(quantity, unit).c_str(), formats.heading);
   }
@@ -118,8 +125,10 @@ BucketPlan WriteChartData(lxw_workbook* book, const WaveRecord& record, const Fo
   worksheet_set_column(sheet, 0, 2, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
   worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
-  worksheet_write_string(sheet, 0, 1, Heading((quantity + " min").c_str(), unit).c_str(), formats.heading);
-  worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(), formats.heading);
+  worksheet_write_string(sheet, 0, 1, Heading((quantity + " min").c_str(), unit).c_str(),
+                         formats.heading);
+  worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(),
+                         formats.heading);
   for (std::int64_t i = 0; i < plan.bucketCount; ++i) {
     const BucketSummary summary = SummariseBucket(record, plan, i);
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
@@ -163,8 +172,7 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
                                    const ConversionOptions& options) {
   ConversionResult result;
   int error = 0;
-  std::unique_ptr<NewFileOutput> output =
-      OpenNewFileOutput(outputPath, request.replace, &error);
+  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
   if (!output) {
     result.status = ConversionStatus::kOutputOpenFailed;
     result.systemError = error;

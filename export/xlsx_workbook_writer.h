@@ -18,9 +18,9 @@ namespace korvane {
 inline constexpr std::int64_t kWorkbookDataRows = 1048575;
 
 struct WorkbookRequest {
-  std::string fileName;     // the input's name, for the Settings sheet and the title
+  std::string fileName;      // the input's name, for the Settings sheet and the title
   std::int64_t maxRows = 0;  // 0: as many as a sheet holds
-  bool replace = false;     // replace an existing output
+  bool replace = false;      // replace an existing output
 };
 
 // Writes the workbook of record to outputPath, appearing only when complete

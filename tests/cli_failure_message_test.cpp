@@ -10,8 +10,7 @@
 namespace korvane::cli {
 namespace {
 
-ConversionResult Result(ConversionStatus status, int systemError = 0,
-                        std::int64_t inputBytes = 0) {
+ConversionResult Result(ConversionStatus status, int systemError = 0, std::int64_t inputBytes = 0) {
   ConversionResult result;
   result.status = status;
   result.systemError = systemError;
@@ -42,7 +41,8 @@ TEST(FailureMessage, EachFailureHasItsReason) {
        "cannot open out dir/t.csv: " + SystemReason(EACCES)},
       {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
        "cannot write out dir/t.csv: " + full + " (nothing was appended)"},
-      {Result(ConversionStatus::kOutputWriteFailed), "cannot write out dir/t.csv (nothing was appended)"},
+      {Result(ConversionStatus::kOutputWriteFailed),
+       "cannot write out dir/t.csv (nothing was appended)"},
       {Result(ConversionStatus::kCancelled), "interrupted (nothing was appended to out dir/t.csv)"},
   };
   for (const auto& c : cases) {
@@ -77,9 +77,9 @@ TEST(FailureMessage, NewFilesSayTheEarlierFileWasKept) {
 TEST(FailureMessage, LinesNameTheProgramAndTheSubject) {
   EXPECT_EQ(FailureLine("C:\\a b.wfm", FolderInputReason()),
             "korvane-convert: C:\\a b.wfm: is a folder, not a waveform file\n");
-  EXPECT_EQ(FailureLine("out", OutputFolderReason(ENOTDIR)),
-            "korvane-convert: out: cannot use as the output folder: " + SystemReason(ENOTDIR) +
-                "\n");
+  EXPECT_EQ(
+      FailureLine("out", OutputFolderReason(ENOTDIR)),
+      "korvane-convert: out: cannot use as the output folder: " + SystemReason(ENOTDIR) + "\n");
   EXPECT_EQ(UsageErrorText("no input file"),
             "korvane-convert: no input file\n"
             "Try 'korvane-convert --help' for more information.\n");

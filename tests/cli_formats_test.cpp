@@ -54,7 +54,8 @@ TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
       {{"cap1.wfm"}, "cap1.csv", ""},
       {{"cap1.wfm", "-f", "table"}, "cap1.csv", ""},
       {{"cap1.wfm", "-f", "csv"}, "cap1.csv", "time_s,voltage_V"},
-      {{"cap1.wfm", "--format=csv", "--rows", "4"}, "cap1.csv",
+      {{"cap1.wfm", "--format=csv", "--rows", "4"},
+       "cap1.csv",
        "time_s,voltage_V_min,voltage_V_max,voltage_V_mean"},
       {{"cap1.wfm", "-o", "out.txt", "-fcsv"}, "out.txt", "time_s,voltage_V"},
       {{"cap1.wfm", "-o", "other.csv"}, "other.csv", ""},
@@ -96,8 +97,7 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
   WriteWholeFile(dir.file("cap1.csv"), "earlier\n");
   const CliRun refused = RunCli({"-f", "csv", "cap1.wfm"}, dir.path().string());
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err,
-            kPrefix + "cap1.wfm: cap1.csv exists: give --overwrite to replace it\n");
+  EXPECT_EQ(refused.err, kPrefix + "cap1.wfm: cap1.csv exists: give --overwrite to replace it\n");
   EXPECT_EQ(ReadWholeFile(dir.file("cap1.csv")), "earlier\n");
 
   const CliRun replaced = RunCli({"-f", "csv", "--overwrite", "cap1.wfm"}, dir.path().string());
@@ -109,8 +109,9 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
   const CliRun overInput =
       RunCli({"-f", "csv", "--overwrite", "cap1.wfm", "-o", "cap1.wfm"}, dir.path().string());
   EXPECT_EQ(overInput.exitCode, 1);
-  EXPECT_EQ(overInput.err, kPrefix + "cap1.wfm: cannot write the output over the input itself "
-                                     "(cap1.wfm)\n");
+  EXPECT_EQ(overInput.err, kPrefix +
+                               "cap1.wfm: cannot write the output over the input itself "
+                               "(cap1.wfm)\n");
   EXPECT_EQ(ReadWholeFile(dir.file("cap1.wfm")), WaveWithSamples(10));
 }
 
@@ -118,11 +119,12 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
 TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
   ScratchDir dir;
   WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(20));
-  const CliRun full = RunCli({"cap1.wfm", "-f", "csv", "--overwrite", "-o", "/dev/full"},
-                             dir.path().string());
+  const CliRun full =
+      RunCli({"cap1.wfm", "-f", "csv", "--overwrite", "-o", "/dev/full"}, dir.path().string());
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.err, kPrefix + "cap1.wfm: cannot write /dev/full: No space left on device "
-                                "(/dev/full was left as it was)\n");
+  EXPECT_EQ(full.err, kPrefix +
+                          "cap1.wfm: cannot write /dev/full: No space left on device "
+                          "(/dev/full was left as it was)\n");
   // A folder that cannot take the temporary file.
   std::filesystem::create_directories(dir.path() / "locked");
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read |
@@ -166,9 +168,8 @@ TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
   EXPECT_EQ(testing::ExitCodeOf(child), 130);
   EXPECT_EQ(ReadWholeFile(dir.file("long.csv")), "earlier\n");
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"err", "long.csv", "long.wfm"}));
-  EXPECT_EQ(ReadWholeFile(dir.file("err")),
-            kPrefix + dir.file("long.wfm") + ": interrupted (" + dir.file("long.csv") +
-                " was left as it was)\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") + ": interrupted (" +
+                                                dir.file("long.csv") + " was left as it was)\n");
 }
 #endif
 

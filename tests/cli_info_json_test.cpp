@@ -26,7 +26,8 @@ TEST(InfoJson, StringsAreEscapedAsJsonRequires) {
       {"\x01\x1f\x1b[0m", "\"\\u0001\\u001f\\u001b[0m\""},
       // DEL and UTF-8 are allowed in a JSON string as they are.
       {"\x7f", "\"\x7f\""},
-      {"5 \xC2\xB5s \xE2\x80\xA8 \xF0\x9F\x93\x88", "\"5 \xC2\xB5s \xE2\x80\xA8 \xF0\x9F\x93\x88\""},
+      {"5 \xC2\xB5s \xE2\x80\xA8 \xF0\x9F\x93\x88",
+       "\"5 \xC2\xB5s \xE2\x80\xA8 \xF0\x9F\x93\x88\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JsonString(c.text), c.json);

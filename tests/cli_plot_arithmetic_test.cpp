@@ -33,8 +33,8 @@ TEST(AxisTicks, StepsAreOneTwoOrFiveTimesAPowerOfTenAndCoverTheRange) {
       {0, 80, 10, 10, 0, 80, 9},
       {0.13, 0.87, 8, 0.1, 0.2, 0.8, 7},
       {-1e-6, 1e-6, 10, 2e-7, -1e-6, 1e-6, 11},
-      {1.5, 9, 1, 10, 0, 0, 0},     // no multiple of the step inside
-      {1, 2, 0, 1, 1, 2, 2},        // a target below one counts as one
+      {1.5, 9, 1, 10, 0, 0, 0},  // no multiple of the step inside
+      {1, 2, 0, 1, 1, 2, 2},     // a target below one counts as one
       // Ends that are multiples only up to rounding still get their tick.
       {0.3, 0.9, 6, 0.1, 0.3, 0.9, 7},
       {-0.9, -0.3, 6, 0.1, -0.9, -0.3, 7},
@@ -67,12 +67,23 @@ TEST(AxisTicks, PrefixGivesOneToThreeDigitsBeforeThePoint) {
     std::string symbol;
     double factor;
   } cases[] = {
-      {1e-15, "p", 1e-12},         {1e-12, "p", 1e-12},     {3.3e-9, "n", 1e-9},
-      {999e-9, "n", 1e-9},         {1e-6, "\xC2\xB5", 1e-6}, {2.5e-3, "m", 1e-3},
-      {0.5, "m", 1e-3},            {1 - 1e-12, "", 1},      {1, "", 1},
-      {-7.5, "", 1},               {999, "", 1},            {1e3, "k", 1e3},
-      {-2e6, "M", 1e6},            {5e12, "G", 1e9},        {0, "", 1},
-      {nan, "", 1},                {infinity, "", 1},
+      {1e-15, "p", 1e-12},
+      {1e-12, "p", 1e-12},
+      {3.3e-9, "n", 1e-9},
+      {999e-9, "n", 1e-9},
+      {1e-6, "\xC2\xB5", 1e-6},
+      {2.5e-3, "m", 1e-3},
+      {0.5, "m", 1e-3},
+      {1 - 1e-12, "", 1},
+      {1, "", 1},
+      {-7.5, "", 1},
+      {999, "", 1},
+      {1e3, "k", 1e3},
+      {-2e6, "M", 1e6},
+      {5e12, "G", 1e9},
+      {0, "", 1},
+      {nan, "", 1},
+      {infinity, "", 1},
   };
   for (const auto& c : cases) {
     const SiPrefix prefix = PrefixFor(c.largest);
@@ -127,9 +138,8 @@ using Points = std::vector<std::pair<std::int64_t, std::int32_t>>;
 Points Decimated(const std::vector<std::int32_t>& values, int width, int columns) {
   const std::vector<unsigned char> bytes = LittleEndian(values, width);
   Points points;
-  for (const SamplePoint& point : DecimateMinMax(bytes.data(),
-                                                 static_cast<std::int64_t>(values.size()),
-                                                 width, columns)) {
+  for (const SamplePoint& point :
+       DecimateMinMax(bytes.data(), static_cast<std::int64_t>(values.size()), width, columns)) {
     points.emplace_back(point.index, point.raw);
   }
   return points;
@@ -145,12 +155,18 @@ TEST(MinMaxDecimation, KeepsTheLowestAndHighestOfEachColumnInTimeOrder) {
     int columns;
     Points expected;
   } cases[] = {
-      {"up to two per column: every sample, signs decoded", 2, {-32768, 32767, -1, 1}, 2,
+      {"up to two per column: every sample, signs decoded",
+       2,
+       {-32768, 32767, -1, 1},
+       2,
        {{0, -32768}, {1, 32767}, {2, -1}, {3, 1}}},
       {"32-bit samples", 4, {kMin32, kMax32, -2}, 2, {{0, kMin32}, {1, kMax32}, {2, -2}}},
       // Columns [0,3) [3,6) [6,10): the low comes first in the first, the
       // high in the last; a flat column gives one point.
-      {"ten samples into three columns", 2, {5, 1, 9, 4, 4, 4, 0, 7, -3, 2}, 3,
+      {"ten samples into three columns",
+       2,
+       {5, 1, 9, 4, 4, 4, 0, 7, -3, 2},
+       3,
        {{1, 1}, {2, 9}, {3, 4}, {7, 7}, {8, -3}}},
       {"ties keep the first", 4, {2, 2, 2, 5, -1, -1}, 2, {{0, 2}, {3, 5}, {4, -1}}},
       {"one column", 2, {3, -4, 8, 0, 1}, 1, {{1, -4}, {2, 8}}},

@@ -128,8 +128,8 @@ TEST(CliConvert, FolderOptionPutsTablesInsideIt) {
   std::filesystem::create_directories(dir.path() / "tables");
   WriteWholeFile(dir.file("captures/a.wfm"), WaveWithSamples(5));
   WriteWholeFile(dir.file("captures/b.wfm"), WaveWithSamples(6));
-  const CliRun run = RunCli({dir.file("captures/a.wfm"), dir.file("captures/b.wfm"), "-d",
-                             dir.file("tables")});
+  const CliRun run =
+      RunCli({dir.file("captures/a.wfm"), dir.file("captures/b.wfm"), "-d", dir.file("tables")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(FilesIn(dir.path()),
             (std::vector<std::string>{"captures", "captures/a.wfm", "captures/b.wfm", "tables",
@@ -158,12 +158,11 @@ TEST(CliConvert, EachFailedInputIsReportedAndTheOthersStillConvert) {
                              dir.file("empty.wfm"), dir.file("folder.wfm"), dir.file("good2.wfm")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            kPrefix + dir.file("missing.wfm") + ": cannot open: No such file or directory\n" +
-                kPrefix + dir.file("short.wfm") +
-                ": 120 bytes, shorter than the 200-byte header\n" +
-                kPrefix + dir.file("empty.wfm") + ": no samples after the header\n" +
-                kPrefix + dir.file("folder.wfm") + ": is a folder, not a waveform file\n");
+  EXPECT_EQ(run.err, kPrefix + dir.file("missing.wfm") +
+                         ": cannot open: No such file or directory\n" + kPrefix +
+                         dir.file("short.wfm") + ": 120 bytes, shorter than the 200-byte header\n" +
+                         kPrefix + dir.file("empty.wfm") + ": no samples after the header\n" +
+                         kPrefix + dir.file("folder.wfm") + ": is a folder, not a waveform file\n");
   // Only the good inputs have tables; a failed one leaves no empty file.
   EXPECT_EQ(FilesIn(dir.path()),
             (std::vector<std::string>{"empty.wfm", "folder.wfm", "good1.csv", "good1.wfm",
@@ -231,8 +230,8 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   WriteWholeFile(dir.file("out.csv"), "earlier table\n");
   const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const std::string program = KORVANE_CLI_PATH;
-  const std::vector<std::string> arguments = {dir.file("long.wfm"), dir.file("second.wfm"),
-                                              "-o", dir.file("out.csv")};
+  const std::vector<std::string> arguments = {dir.file("long.wfm"), dir.file("second.wfm"), "-o",
+                                              dir.file("out.csv")};
   const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
   const pid_t child = ::fork();
   if (child == 0) testing::ExecCli(argv, "", err, err);
@@ -245,9 +244,9 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   ::kill(child, SIGINT);
   EXPECT_EQ(testing::ExitCodeOf(child), 130);
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
-  EXPECT_EQ(ReadWholeFile(dir.file("err")),
-            kPrefix + dir.file("long.wfm") + ": interrupted (nothing was appended to " +
-                dir.file("out.csv") + ")\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") +
+                                                ": interrupted (nothing was appended to " +
+                                                dir.file("out.csv") + ")\n");
 }
 #endif
 
@@ -282,9 +281,9 @@ TEST(CliUsage, MistakesExitWithTwoAndTouchNothing) {
       {"-f", "csv", "--rows", "0", "a.wfm"},
       {"-f", "csv", "--rows", "-3", "a.wfm"},
       {"-f", "xlsx", "--rows=12x", "a.wfm"},
-      {"--rows", "5", "a.wfm"},                // the legacy table is never summarised
+      {"--rows", "5", "a.wfm"},  // the legacy table is never summarised
       {"-f", "table", "--rows", "5", "a.wfm"},
-      {"--overwrite", "a.wfm"},                // the legacy table is appended
+      {"--overwrite", "a.wfm"},                        // the legacy table is appended
       {"-f", "csv", "a.wfm", "a.wfm", "-o", "x.csv"},  // a new file cannot take two
       {"a.wfm", "a.wfm", "-o", "x.xlsx"},
       {"--info", "-f", "csv", "a.wfm"},
@@ -352,8 +351,8 @@ TEST(CliInfo, TextUsesTheTableWordingAndValues) {
   for (std::sregex_iterator row(table.begin(), table.end(), labelled), end; row != end; ++row) {
     const std::string label = (*row)[1];
     if (label == "GenTime" || label == "FileName") continue;
-    const std::regex line("\n  " + label + " +" + std::regex_replace((*row)[2].str(),
-                                                                      std::regex("[.+]"), "\\$&") +
+    const std::regex line("\n  " + label + " +" +
+                          std::regex_replace((*row)[2].str(), std::regex("[.+]"), "\\$&") +
                           "[ \n]");
     EXPECT_TRUE(std::regex_search(run.out, line)) << label << ": " << (*row)[2];
     ++compared;
@@ -370,8 +369,8 @@ TEST(CliInfo, JsonForScriptsWithFailuresAsEntries) {
   odd.quantityKind(2).sampleBits(32).sourceCode(7).recordLength(0).add32(1).add32(2).add32(3);
   WriteWholeFile(dir.file("odd.wfm"), odd.str() + "x");
 
-  const CliRun run = RunCli({"--info", "--json", "cap.wfm", "gone.wfm", "odd.wfm"},
-                            dir.path().string());
+  const CliRun run =
+      RunCli({"--info", "--json", "cap.wfm", "gone.wfm", "odd.wfm"}, dir.path().string());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, kPrefix + "gone.wfm: cannot open: No such file or directory\n");
   const std::string capEntry =
@@ -469,8 +468,8 @@ bool IsWellFormedXml(const std::string& xml, std::string* why) {
     const std::string tag = xml.substr(i + 1, end - i - 1);
     i = end + 1;
     if (tag[0] == '?' || tag[0] == '!') continue;
-    const std::string name = tag.substr(tag[0] == '/' ? 1 : 0, tag.find_first_of(" \n/", 1) -
-                                                                   (tag[0] == '/' ? 1 : 0));
+    const std::string name =
+        tag.substr(tag[0] == '/' ? 1 : 0, tag.find_first_of(" \n/", 1) - (tag[0] == '/' ? 1 : 0));
     if (tag[0] == '/') {
       if (open.empty() || open.back() != name) {
         *why = "</" + name + "> closes " + (open.empty() ? "nothing" : "<" + open.back() + ">");
@@ -508,10 +507,12 @@ TEST(CliPlot, DrawsAWellFormedSmallSvgWithLabelledAxes) {
   for (int i = 0; i < 300; ++i) degenerate.add16(static_cast<std::int16_t>(i));
 
   const std::vector<PlotCase> cases = {
-      {"voltage", voltage,
+      {"voltage",
+       voltage,
        {">CH2</text>", ">Time (ms)</text>", ">Voltage (V)</text>", ">50</text>"}},
       {"current", current, {">MATH</text>", ">Time (\xC2\xB5s)</text>", ">Current (A)</text>"}},
-      {"degenerate", degenerate,
+      {"degenerate",
+       degenerate,
        {">Unknown source (code 0)</text>", ">Sample</text>", ">Voltage (V)</text>"}},
   };
   for (const PlotCase& c : cases) {
@@ -573,8 +574,8 @@ TEST(CliPlot, DecimationKeepsASingleSpikeAmongAMillionSamples) {
       spikeX = xy[i];
     }
   }
-  EXPECT_LT(highest, rect[1] + 0.1 * rect[3]);  // the spike reaches the top
-  EXPECT_NEAR(spikeX, rect[0] + rect[2] * 0.654321, 2.0);  // where it happened
+  EXPECT_LT(highest, rect[1] + 0.1 * rect[3]);                     // the spike reaches the top
+  EXPECT_NEAR(spikeX, rect[0] + rect[2] * 0.654321, 2.0);          // where it happened
   EXPECT_NE(svg.find(">Voltage (kV)</text>"), std::string::npos);  // 3000 V tall
 }
 

@@ -37,7 +37,7 @@ std::string WaveWithSamples(int count) {
 
 struct InputFailureCase {
   const char* name;
-  std::string inputBytes;   // written to in.wfm unless asMissing/asFolder
+  std::string inputBytes;  // written to in.wfm unless asMissing/asFolder
   bool asMissing;
   bool asFolder;
   ConversionStatus expected;
@@ -103,8 +103,8 @@ TEST(ConversionJob, ReadOnlyInputConvertsAndIsNotChanged) {
   ScratchDir dir;
   const std::string wave = WaveWithSamples(5);
   WriteWholeFile(dir.file("in.wfm"), wave);
-  std::filesystem::permissions(dir.file("in.wfm"), std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      dir.file("in.wfm"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   EXPECT_TRUE(ConvertWaveFile(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str()));
   EXPECT_EQ(ReadWholeFile(dir.file("in.wfm")), wave);
 }
@@ -117,8 +117,8 @@ TEST(ConversionJob, UnavailableBufferFailsWithoutTouchingAnything) {
   ConversionProgress.store(77);
   ConversionOptions options;
   options.allocateBuffer = &NoMemory;
-  const ConversionResult result = ConvertWaveFileDetailed(
-      dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
+  const ConversionResult result =
+      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
   EXPECT_EQ(result.status, ConversionStatus::kBufferUnavailable);
   EXPECT_EQ(ConversionProgress.load(), 0);
   EXPECT_FALSE(FileExists(dir.file("out.csv")));
@@ -188,8 +188,8 @@ TEST(ConversionJob, WriteFailuresRestoreTheOutputExactly) {
       g_plan.failFinish = c.failFinish;
       ConversionOptions options;
       options.openOutput = &OpenFaulty;
-      const ConversionResult result = ConvertWaveFileDetailed(
-          dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
+      const ConversionResult result =
+          ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
       EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
       EXPECT_EQ(result.systemError, c.expectedError);
       EXPECT_EQ(FileExists(dir.file("out.csv")), outputExists);
@@ -226,8 +226,8 @@ TEST(ConversionJob, CancelStopsBeforeTheNextBlockAndRestoresTheOutput) {
     if (!real) return nullptr;
     return std::make_unique<CancellingOutput>(std::move(real));
   };
-  const ConversionResult result = ConvertWaveFileDetailed(
-      dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
+  const ConversionResult result =
+      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options);
   EXPECT_EQ(result.status, ConversionStatus::kCancelled);
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
   EXPECT_LT(ConversionProgress.load(), 100);
@@ -240,8 +240,9 @@ TEST(ConversionJob, ProgressRisesThroughTheMilestonesToExactlyOneHundred) {
   ConversionOptions options;
   options.openOutput = &OpenFaulty;
   options.clock = &FixedClock;
-  ASSERT_TRUE(ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(),
-                                      options).ok());
+  ASSERT_TRUE(
+      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options)
+          .ok());
   ASSERT_GE(g_plan.progressAtWrites.size(), 2u);
   EXPECT_EQ(g_plan.progressAtWrites.front(), 10);  // the first block follows the read
   for (std::size_t i = 1; i < g_plan.progressAtWrites.size(); ++i) {
@@ -254,8 +255,7 @@ TEST(ConversionJob, ProgressRisesThroughTheMilestonesToExactlyOneHundred) {
 TEST(ConversionJob, FullDiskIsAFailure) {
   ScratchDir dir;
   WriteWholeFile(dir.file("in.wfm"), WaveWithSamples(10));
-  const ConversionResult result =
-      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), "/dev/full");
+  const ConversionResult result = ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), "/dev/full");
   EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
   EXPECT_EQ(result.systemError, ENOSPC);
   EXPECT_FALSE(ConvertWaveFile(dir.file("in.wfm").c_str(), "/dev/full"));

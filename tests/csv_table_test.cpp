@@ -82,8 +82,7 @@ TEST(CsvTable, RowCountsFromOneToThirteen) {
 TEST(CsvTable, PartialSamplesAreDropped) {
   // One byte: no whole sample, the title row alone, still a success.
   bool ok = false;
-  EXPECT_EQ(ConvertBytes(WaveFileBuilder::WorkedExample().addBytes("\x01").str(), &ok),
-            kVoltTitle);
+  EXPECT_EQ(ConvertBytes(WaveFileBuilder::WorkedExample().addBytes("\x01").str(), &ok), kVoltTitle);
   EXPECT_TRUE(ok);
   EXPECT_EQ(ConversionProgress.load(), 100);
   // Three bytes: one sample and a dropped trailing byte.
@@ -134,8 +133,9 @@ TEST(CsvTable, DegenerateHeaderPrintsLegacyMarkers) {
   WriteWholeFile(dir.file("in.wfm"), wave.str());
   ConversionOptions options;
   options.clock = &testing::BrokenClock;
-  ASSERT_TRUE(ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(),
-                                      options).ok());
+  ASSERT_TRUE(
+      ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options)
+          .ok());
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")),
             kVoltTitle +
                 "GenTime,0000-00-00 -1:-1,,-1.#IND00e+000,1.000000e+001,\n"
@@ -174,8 +174,9 @@ TEST(CsvTable, AppendsAfterExistingContent) {
   ConversionOptions options;
   options.clock = &FixedClock;
   for (int run = 0; run < 2; ++run) {
-    ASSERT_TRUE(ConvertWaveFileDetailed(dir.file("in.wfm").c_str(),
-                                        dir.file("out.csv").c_str(), options).ok());
+    ASSERT_TRUE(
+        ConvertWaveFileDetailed(dir.file("in.wfm").c_str(), dir.file("out.csv").c_str(), options)
+            .ok());
   }
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")),
             "earlier content\n" + ExpectedTable(3) + ExpectedTable(3));
@@ -216,15 +217,25 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
                                     wave.bytes().data() + kHeaderSize, kRows, now);
   std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
   char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
-  EXPECT_TRUE(SameRows(table, std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))));
+  EXPECT_TRUE(
+      SameRows(table, std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))));
 }
 
 TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
   // Rows far into a long record print the same time for runs of rows; each
   // row must still print exactly its own i x step.
   const double kInfinity = std::numeric_limits<double>::infinity();
-  const double steps[] = {2e-9, 1e-9, 1e-12, -3e-7, 0.5, 1.0 / 3.0, 5e-324, -0.0, kInfinity,
-                          -kInfinity, std::numeric_limits<double>::quiet_NaN()};
+  const double steps[] = {2e-9,
+                          1e-9,
+                          1e-12,
+                          -3e-7,
+                          0.5,
+                          1.0 / 3.0,
+                          5e-324,
+                          -0.0,
+                          kInfinity,
+                          -kInfinity,
+                          std::numeric_limits<double>::quiet_NaN()};
   // Row 10^8 x 1e-9 crosses a decade, where runs grow tenfold.
   const std::int64_t starts[] = {12, 9999950, 99999500, 134217000};
   // Zero samples for every row up to the last one formatted.
@@ -234,8 +245,7 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
       SCOPED_TRACE(std::to_string(step) + " from row " + std::to_string(start));
       DerivedQuantities quantities;
       quantities.timeStep = step;
-      const TableRowFormatter formatter(quantities, samples.data(), start + 1000,
-                                        LocalDateTime{});
+      const TableRowFormatter formatter(quantities, samples.data(), start + 1000, LocalDateTime{});
       std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
       const char* end = formatter.AppendRows(start, start + 1000, text.data());
       std::string expected;
@@ -245,9 +255,8 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
         expected.append(number, FormatExponential(static_cast<double>(i) * step, number));
         expected += ",0.000000e+000,\n";
       }
-      EXPECT_TRUE(
-          SameRows(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())),
-                   expected));
+      EXPECT_TRUE(SameRows(
+          std::string_view(text.data(), static_cast<std::size_t>(end - text.data())), expected));
     }
   }
 }
@@ -267,8 +276,8 @@ TEST(CsvTable, DocumentedWriterEntryAppendsTheSameTable) {
   EXPECT_EQ(written.substr(0, afterDate - 16), expected.substr(0, afterDate - 16));
   EXPECT_EQ(written.substr(afterDate), expected.substr(afterDate));
 
-  EXPECT_FALSE(WriteCsvTable(dir.file("no/such/folder/out.csv").c_str(), bytes + kHeaderSize,
-                             bytes, 26));
+  EXPECT_FALSE(
+      WriteCsvTable(dir.file("no/such/folder/out.csv").c_str(), bytes + kHeaderSize, bytes, 26));
   EXPECT_FALSE(testing::FileExists(dir.file("no")));
 }
 

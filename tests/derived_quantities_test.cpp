@@ -55,7 +55,7 @@ TEST(DerivedQuantities, SourceNames) {
   const struct {
     std::int32_t code;
     const char* name;
-  } cases[] = {{1, "CH1"},   {2, "CH2"},   {3, "CH3"},   {4, "CH4"},  {33, "REF1"},
+  } cases[] = {{1, "CH1"},   {2, "CH2"},   {3, "CH3"},   {4, "CH4"},   {33, "REF1"},
                {34, "REF2"}, {35, "REF3"}, {36, "REF4"}, {65, "MATH"}, {0, ""},
                {5, ""},      {37, ""},     {64, ""},     {-1, ""}};
   for (const auto& c : cases) EXPECT_STREQ(SourceName(c.code), c.name) << c.code;

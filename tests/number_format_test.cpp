@@ -44,8 +44,7 @@ double StepUlps(double value, int steps) {
 
 std::string HexBits(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "0x%016llX",
-                static_cast<unsigned long long>(ToBits(value)));
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(ToBits(value)));
   return text;
 }
 
@@ -108,8 +107,7 @@ DecimalDigits ExpandExactly(double value) {
 // Keeps the first `count` digits, rounding half up on the next one; a carry
 // out of the first digit raises the exponent.
 DecimalDigits RoundHalfUp(DecimalDigits number, std::size_t count) {
-  const bool round_up =
-      number.digits.size() > count && number.digits[count] >= '5';
+  const bool round_up = number.digits.size() > count && number.digits[count] >= '5';
   number.digits.resize(count, '0');
   if (round_up) {
     std::size_t i = count;
@@ -126,9 +124,7 @@ DecimalDigits RoundHalfUp(DecimalDigits number, std::size_t count) {
 }
 
 // The 18 digits, rounded on the 18th: what the legacy runtime prints from.
-DecimalDigits Legacy17Digits(double value) {
-  return RoundHalfUp(ExpandExactly(value), 17);
-}
+DecimalDigits Legacy17Digits(double value) { return RoundHalfUp(ExpandExactly(value), 17); }
 
 std::string ReferenceExponential(double value) {
   const std::string sign = std::signbit(value) ? "-" : "";
@@ -136,8 +132,7 @@ std::string ReferenceExponential(double value) {
   const DecimalDigits printed = RoundHalfUp(Legacy17Digits(value), 7);
   char exponent[8];
   std::snprintf(exponent, sizeof exponent, "%+04d", printed.exponent);
-  return sign + printed.digits[0] + "." + printed.digits.substr(1) + "e" +
-         exponent;
+  return sign + printed.digits[0] + "." + printed.digits.substr(1) + "e" + exponent;
 }
 
 std::string ReferenceFixed(double value) {
@@ -177,8 +172,7 @@ std::string Render(Formatter format, double value, std::size_t max_length) {
   char* end = format(value, buffer);
   const std::size_t length = static_cast<std::size_t>(end - buffer);
   EXPECT_LE(length, max_length) << HexBits(value);
-  EXPECT_TRUE(std::all_of(end, buffer + sizeof buffer,
-                          [](char c) { return c == kUntouched; }))
+  EXPECT_TRUE(std::all_of(end, buffer + sizeof buffer, [](char c) { return c == kUntouched; }))
       << "wrote past the returned end for " << HexBits(value);
   return std::string(buffer, end);
 }
@@ -204,14 +198,13 @@ Outputs RenderAll(double value) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
-         << HexBits(value) << ": expected " << exponential << " / " << fixed
-         << ", got " << out.exponential << " (exact " << out.exponential_exact
-         << ") / " << out.fixed << " (exact " << out.fixed_exact << ")";
+         << HexBits(value) << ": expected " << exponential << " / " << fixed << ", got "
+         << out.exponential << " (exact " << out.exponential_exact << ") / " << out.fixed
+         << " (exact " << out.fixed_exact << ")";
 }
 
 // Checks a whole sample, reporting only the first few mismatches.
-void ExpectAllMatchReference(const std::vector<double>& values,
-                             const char* sample_name) {
+void ExpectAllMatchReference(const std::vector<double>& values, const char* sample_name) {
   int mismatches = 0;
   for (double value : values) {
     const ::testing::AssertionResult result = MatchesReference(value);
@@ -241,17 +234,13 @@ TEST(NumberFormat, RendersKnownValues) {
       {9.9999999e-1, "1.000000e+000", "1.000000"},  // carry into exponent
       {-1e-7, "-1.000000e-007", "-0.000000"},       // sign of a printed zero
       {1.5e-6, "1.500000e-006", "0.000002"},
-      {std::numeric_limits<double>::denorm_min(), "4.940656e-324",
-       "0.000000"},
+      {std::numeric_limits<double>::denorm_min(), "4.940656e-324", "0.000000"},
       {1e-320, "9.999889e-321", "0.000000"},
-      {DBL_MAX, "1.797693e+308",
-       "17976931348623157" + std::string(292, '0') + ".000000"},
-      {-DBL_MAX, "-1.797693e+308",
-       "-17976931348623157" + std::string(292, '0') + ".000000"},
+      {DBL_MAX, "1.797693e+308", "17976931348623157" + std::string(292, '0') + ".000000"},
+      {-DBL_MAX, "-1.797693e+308", "-17976931348623157" + std::string(292, '0') + ".000000"},
       // Digits past the 17th significant one print as zeros.
       {1e30f, "1.000000e+030", "1000000015047466200000000000000.000000"},
-      {FLT_MAX, "3.402823e+038",
-       "340282346638528860000000000000000000000.000000"},
+      {FLT_MAX, "3.402823e+038", "340282346638528860000000000000000000000.000000"},
   };
   for (const Case& c : cases) {
     const Outputs out = RenderAll(c.value);
@@ -269,16 +258,13 @@ TEST(NumberFormat, NonFiniteValuesPrintLegacyMarkers) {
     const char* fixed;  // "%e" adds "e+000"
   };
   const Case cases[] = {
-      {0x7FF0000000000000u, "1.#INF00"},
-      {0xFFF0000000000000u, "-1.#INF00"},
-      {0xFFF8000000000000u, "-1.#IND00"},   // default NaN of invalid operations
-      {0x7FF8000000000000u, "1.#QNAN0"},    // same payload, sign clear
-      {0xFFF8000000000001u, "-1.#QNAN0"},   // sign set, payload
-      {0x7FFFFFFFFFFFFFFFu, "1.#QNAN0"},
-      {0xFFFC000000000000u, "-1.#QNAN0"},
-      {0x7FF0000000000001u, "1.#SNAN0"},    // quiet bit clear
-      {0x7FF7FFFFFFFFFFFFu, "1.#SNAN0"},
-      {0xFFF4000000000000u, "-1.#SNAN0"},
+      {0x7FF0000000000000u, "1.#INF00"},  {0xFFF0000000000000u, "-1.#INF00"},
+      {0xFFF8000000000000u, "-1.#IND00"},  // default NaN of invalid operations
+      {0x7FF8000000000000u, "1.#QNAN0"},   // same payload, sign clear
+      {0xFFF8000000000001u, "-1.#QNAN0"},  // sign set, payload
+      {0x7FFFFFFFFFFFFFFFu, "1.#QNAN0"},  {0xFFFC000000000000u, "-1.#QNAN0"},
+      {0x7FF0000000000001u, "1.#SNAN0"},  // quiet bit clear
+      {0x7FF7FFFFFFFFFFFFu, "1.#SNAN0"},  {0xFFF4000000000000u, "-1.#SNAN0"},
   };
   for (const Case& c : cases) {
     const double value = FromBits(c.bits);
@@ -300,8 +286,7 @@ std::string ExponentText(int exponent) {
 // Doubles within two ulps of the decimal `halfway` (at most 17 digits) whose
 // exact value lies below it but whose 17-digit rounding lands on it.
 std::vector<double> BelowButRoundingOnto(const DecimalDigits& halfway) {
-  const std::string text = halfway.digits.substr(0, 1) + "." +
-                           halfway.digits.substr(1) + "e" +
+  const std::string text = halfway.digits.substr(0, 1) + "." + halfway.digits.substr(1) + "e" +
                            std::to_string(halfway.exponent);
   const double nearest = std::strtod(text.c_str(), nullptr);
   std::string padded = halfway.digits;
@@ -327,16 +312,14 @@ TEST(NumberFormat, ExponentialRoundsFromSeventeenDigits) {
     const char* printed;  // mantissa printed for it
     int exponent_carry;
   };
-  const Series series[] = {{"12345675", "1.234568", 0},
-                           {"31415925", "3.141593", 0},
-                           {"99999995", "1.000000", 1}};
+  const Series series[] = {
+      {"12345675", "1.234568", 0}, {"31415925", "3.141593", 0}, {"99999995", "1.000000", 1}};
   int found = 0;
   for (const Series& s : series) {
     for (int exponent = -300; exponent <= 300; ++exponent) {
       for (double value : BelowButRoundingOnto({s.halfway, exponent})) {
         ++found;
-        const std::string expected =
-            s.printed + ("e" + ExponentText(exponent + s.exponent_carry));
+        const std::string expected = s.printed + ("e" + ExponentText(exponent + s.exponent_carry));
         const Outputs out = RenderAll(value);
         EXPECT_EQ(out.exponential, expected) << HexBits(value);
         EXPECT_EQ(out.exponential_exact, expected) << HexBits(value);
@@ -348,14 +331,11 @@ TEST(NumberFormat, ExponentialRoundsFromSeventeenDigits) {
 
 TEST(NumberFormat, FixedRoundsFromSeventeenDigits) {
   int found = 0;
-  const auto expect_fixed = [&found](const DecimalDigits& halfway,
-                                     const std::string& expected) {
+  const auto expect_fixed = [&found](const DecimalDigits& halfway, const std::string& expected) {
     for (double value : BelowButRoundingOnto(halfway)) {
       ++found;
-      EXPECT_EQ(Render(FormatFixed, value, kMaxFixedLength), expected)
-          << HexBits(value);
-      EXPECT_EQ(Render(FormatFixedExact, -value, kMaxFixedLength),
-                "-" + expected)
+      EXPECT_EQ(Render(FormatFixed, value, kMaxFixedLength), expected) << HexBits(value);
+      EXPECT_EQ(Render(FormatFixedExact, -value, kMaxFixedLength), "-" + expected)
           << HexBits(value);
     }
   };
@@ -368,8 +348,7 @@ TEST(NumberFormat, FixedRoundsFromSeventeenDigits) {
       expect_fixed({"9999995", -1}, "1.000000");
     } else {
       expect_fixed({integer + "1234565", exponent}, integer + ".123457");
-      expect_fixed({integer + "9999995", exponent},
-                   std::to_string(i + 1) + ".000000");
+      expect_fixed({integer + "9999995", exponent}, std::to_string(i + 1) + ".000000");
     }
     // (i + 0.5) millionths prints i + 1 millionths.
     const std::string halfway = std::to_string(10 * i + 5);
@@ -385,14 +364,12 @@ TEST(NumberFormat, FixedRoundsFromSeventeenDigits) {
 TEST(NumberFormat, SeventeenDigitRoundingCarriesIntoExponent) {
   int found = 0;
   for (int exponent = -323; exponent <= 308; ++exponent) {
-    const double nearest =
-        std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr);
+    const double nearest = std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr);
     for (int step = -2; step <= 0; ++step) {
       const double value = StepUlps(nearest, step);
       const DecimalDigits exact = ExpandExactly(value);
       if (exact.exponent != exponent - 1 ||
-          exact.digits.compare(0, 17, std::string(17, '9')) != 0 ||
-          exact.digits[17] < '5') {
+          exact.digits.compare(0, 17, std::string(17, '9')) != 0 || exact.digits[17] < '5') {
         continue;
       }
       ++found;
@@ -447,8 +424,7 @@ TEST(NumberFormat, ExtremesAndRangeBoundariesMatchReference) {
     }
   }
   for (int exponent = -323; exponent <= 308; ++exponent) {
-    const double nearest =
-        std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr);
+    const double nearest = std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr);
     for (int step = -1; step <= 1; ++step) {
       values.push_back(StepUlps(nearest, step));
     }
@@ -467,45 +443,37 @@ TEST(NumberFormat, RandomSamplesMatchReference) {
     }
     return values;
   };
-  ExpectAllMatchReference(
-      finite_samples(200000, [&random] { return FromBits(random()); }),
-      "random bit patterns");
-  ExpectAllMatchReference(
-      finite_samples(200000,
-                     [&random] {
-                       const auto bits = static_cast<std::uint32_t>(random());
-                       return FloatFromBits(bits);
-                     }),
-      "random floats");
-  ExpectAllMatchReference(
-      finite_samples(20000,
-                     [&random] {
-                       // Subnormal: biased exponent 0, any fraction and sign.
-                       return FromBits(random() & 0x800FFFFFFFFFFFFFu);
-                     }),
-      "random subnormals");
-  ExpectAllMatchReference(
-      finite_samples(20000,
-                     [&random] {
-                       // Whole numbers of any size up to 2^64, many of them
-                       // multiples of large powers of ten.
-                       return static_cast<double>(random() >> (random() % 64));
-                     }),
-      "random integers");
+  ExpectAllMatchReference(finite_samples(200000, [&random] { return FromBits(random()); }),
+                          "random bit patterns");
+  ExpectAllMatchReference(finite_samples(200000,
+                                         [&random] {
+                                           const auto bits = static_cast<std::uint32_t>(random());
+                                           return FloatFromBits(bits);
+                                         }),
+                          "random floats");
+  ExpectAllMatchReference(finite_samples(20000,
+                                         [&random] {
+                                           // Subnormal: biased exponent 0, any fraction and sign.
+                                           return FromBits(random() & 0x800FFFFFFFFFFFFFu);
+                                         }),
+                          "random subnormals");
+  ExpectAllMatchReference(finite_samples(20000,
+                                         [&random] {
+                                           // Whole numbers of any size up to 2^64, many of them
+                                           // multiples of large powers of ten.
+                                           return static_cast<double>(random() >> (random() % 64));
+                                         }),
+                          "random integers");
   std::uniform_real_distribution<double> decade(-13.0, 4.0);
-  ExpectAllMatchReference(
-      finite_samples(200000,
-                     [&random, &decade] {
-                       return std::pow(10.0, decade(random)) *
-                              (random() % 2 != 0 ? -1 : 1);
-                     }),
-      "random values in 1e-13..1e4");
+  ExpectAllMatchReference(finite_samples(200000,
+                                         [&random, &decade] {
+                                           return std::pow(10.0, decade(random)) *
+                                                  (random() % 2 != 0 ? -1 : 1);
+                                         }),
+                          "random values in 1e-13..1e4");
   std::uniform_int_distribution<int> sample_index(0, 100000000);
   ExpectAllMatchReference(
-      finite_samples(100000,
-                     [&random, &sample_index] {
-                       return sample_index(random) * 1e-5;
-                     }),
+      finite_samples(100000, [&random, &sample_index] { return sample_index(random) * 1e-5; }),
       "time-column values");
 }
 

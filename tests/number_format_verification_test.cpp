@@ -252,8 +252,7 @@ std::vector<std::uint64_t> DivisionProbes(std::uint64_t divisor) {
 
 TEST(FormatterConstants, DivideBy10IsExactForEverySixtyFourBitValue) {
   EXPECT_EQ(kDivideBy10Shift - 64, 3);
-  ExpectMultiplyShiftDivides(kDivideBy10Multiplier, kDivideBy10Shift, 10,
-                             Big::Of(1).Shifted(64));
+  ExpectMultiplyShiftDivides(kDivideBy10Multiplier, kDivideBy10Shift, 10, Big::Of(1).Shifted(64));
   for (std::uint64_t x : DivisionProbes(10)) {
     ASSERT_EQ(DivideBy10(x), x / 10) << x;
   }

@@ -28,14 +28,13 @@ std::string RunPipeline(int workers, int buffers, std::int64_t blocks, std::int6
   settings.buffers = buffers;
   std::string written;
   std::int64_t expectedIndex = 0;
-  *error = RunOrderedBlockPipeline(
-      settings, &FormatTestBlock,
-      [&](std::int64_t index, const char* data, std::size_t size) {
-        EXPECT_EQ(index, expectedIndex++);
-        if (index == failAt) return ENOSPC;
-        written.append(data, size);
-        return 0;
-      });
+  *error = RunOrderedBlockPipeline(settings, &FormatTestBlock,
+                                   [&](std::int64_t index, const char* data, std::size_t size) {
+                                     EXPECT_EQ(index, expectedIndex++);
+                                     if (index == failAt) return ENOSPC;
+                                     written.append(data, size);
+                                     return 0;
+                                   });
   return written;
 }
 

@@ -36,11 +36,11 @@ TEST(SampleSummary, BucketsAreEqualAndTheLastTakesTheRest) {
   const Case cases[] = {
       {0, 10, 1, 0},
       {1, 1, 1, 1},
-      {10, 10, 1, 10},      // fits: one row per sample
-      {11, 10, 2, 6},       // 2 x 5 + 1
+      {10, 10, 1, 10},  // fits: one row per sample
+      {11, 10, 2, 6},   // 2 x 5 + 1
       {20, 10, 2, 10},
       {21, 10, 3, 7},
-      {1000, 3, 334, 3},    // 334 + 334 + 332
+      {1000, 3, 334, 3},                   // 334 + 334 + 332
       {134217728, 1048575, 129, 1040448},  // the largest 16-bit input in a sheet
       {67108864, 1048575, 65, 1032445},
   };
@@ -60,7 +60,8 @@ TEST(SampleSummary, BucketsAreEqualAndTheLastTakesTheRest) {
 
 TEST(SampleSummary, BucketsKeepTheirPeaksAndTheShortLastOne) {
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
-  for (const int sample : {3, -7, 5, 1, 32767, -32768, 2}) wave.add16(static_cast<std::int16_t>(sample));
+  for (const int sample : {3, -7, 5, 1, 32767, -32768, 2})
+    wave.add16(static_cast<std::int16_t>(sample));
   const WaveRecord record = RecordOf(wave);
   const BucketPlan plan = PlanBuckets(record.samples.count, 3);  // 3, 3, 1
   ASSERT_EQ(plan.samplesPerBucket, 3);
@@ -70,7 +71,8 @@ TEST(SampleSummary, BucketsKeepTheirPeaksAndTheShortLastOne) {
   EXPECT_EQ(first.minimum, SampleAmplitude(record, 1));
   EXPECT_EQ(first.maximum, SampleAmplitude(record, 2));
   EXPECT_DOUBLE_EQ(first.mean, (static_cast<double>(SampleAmplitude(record, 0)) +
-                                SampleAmplitude(record, 1) + SampleAmplitude(record, 2)) / 3);
+                                SampleAmplitude(record, 1) + SampleAmplitude(record, 2)) /
+                                   3);
   const BucketSummary second = SummariseBucket(record, plan, 1);
   EXPECT_EQ(second.firstTime, 3 * record.quantities.timeStep);
   EXPECT_EQ(second.maximum, SampleAmplitude(record, 4));
@@ -137,7 +139,7 @@ TEST(PlainCsv, HeaderNamesTheQuantityAndSummaryColumns) {
   WaveFileBuilder current = WaveFileBuilder::WorkedExample().quantityKind(2);
   for (int i = 0; i < 10; ++i) current.add16(static_cast<std::int16_t>(i));
   EXPECT_EQ(PlainLines(current, 0)[0], "time_s,current_A");
-  EXPECT_EQ(PlainLines(current, 10).size(), 11u);  // fits: not summarised
+  EXPECT_EQ(PlainLines(current, 10).size(), 11u);                   // fits: not summarised
   const std::vector<std::string> summary = PlainLines(current, 4);  // 3 + 3 + 3 + 1
   ASSERT_EQ(summary.size(), 5u);
   EXPECT_EQ(summary[0], "time_s,current_A_min,current_A_max,current_A_mean");
@@ -159,8 +161,9 @@ TEST(PlainCsv, HeaderNamesTheQuantityAndSummaryColumns) {
 TEST(SampleTimeText, IsWhatToCharsWritesForEveryKindOfStep) {
   // Steps of common sample rates, steps whose text is long (the slow path),
   // and times past one second and past 10^15 digits' reach.
-  const double steps[] = {2e-9, 1e-9, 4e-10, 8e-10, 2.5e-10, 1e-6, 5e-7, 4e-8, 1e-3, 0.02, 1.0,
-                          3e2,  1.0 / 3e6, 1.7e-9, 123456.789e-12, 7.45e-7, 1e-22, 0.0};
+  const double steps[] = {2e-9,      1e-9,   4e-10,          8e-10,   2.5e-10, 1e-6,
+                          5e-7,      4e-8,   1e-3,           0.02,    1.0,     3e2,
+                          1.0 / 3e6, 1.7e-9, 123456.789e-12, 7.45e-7, 1e-22,   0.0};
   std::vector<std::int64_t> rows;
   for (std::int64_t i = 0; i < 200000; ++i) rows.push_back(i);
   for (std::int64_t i = 134217728 - 100000; i < 134217728; ++i) rows.push_back(i);
@@ -173,9 +176,10 @@ TEST(SampleTimeText, IsWhatToCharsWritesForEveryKindOfStep) {
       char fast[SampleTimeText::kMaxLength];
       char reference[64];
       const std::string got(fast, times.Append(i, fast));
-      const std::string want(reference,
-                             std::to_chars(reference, reference + 64, static_cast<double>(i) * step).ptr);
-      if (got != want && ++wrong <= 3) ADD_FAILURE() << "row " << i << ": " << got << " != " << want;
+      const std::string want(
+          reference, std::to_chars(reference, reference + 64, static_cast<double>(i) * step).ptr);
+      if (got != want && ++wrong <= 3)
+        ADD_FAILURE() << "row " << i << ": " << got << " != " << want;
     }
   }
 }

@@ -73,7 +73,8 @@ inline ::testing::AssertionResult SameRows(std::string_view actual, std::string_
       std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
       actual.begin());
   // The texts agree before `differs`, so the row starts at the same place in both.
-  const std::size_t newline = differs == 0 ? std::string_view::npos : actual.rfind('\n', differs - 1);
+  const std::size_t newline =
+      differs == 0 ? std::string_view::npos : actual.rfind('\n', differs - 1);
   const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
   const auto rowOf = [start](std::string_view text) {
     if (start >= text.size()) return std::string("(no such row)");
@@ -83,7 +84,9 @@ inline ::testing::AssertionResult SameRows(std::string_view actual, std::string_
     }
     return "\"" + std::string(text.substr(start, end - start)) + "\"";
   };
-  const auto rows = [](std::string_view text) { return std::count(text.begin(), text.end(), '\n'); };
+  const auto rows = [](std::string_view text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
   return ::testing::AssertionFailure()
          << "row " << rows(actual.substr(0, start)) + 1 << " differs (byte " << differs << "); "
          << rows(actual) << " rows, " << actual.size() << " bytes, against " << rows(expected)

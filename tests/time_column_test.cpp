@@ -21,8 +21,17 @@ std::string TextOf(const TimeText& t) { return std::string(t.text, t.length); }
 
 TEST(TimeColumn, RunsEndExactlyWhereTheNextTextBegins) {
   const double kInfinity = std::numeric_limits<double>::infinity();
-  const double steps[] = {2e-9, 1e-9, 1e-12, -3e-7, 0.5, 1.0 / 3.0, 5e-324, -0.0, kInfinity,
-                          -kInfinity, std::numeric_limits<double>::quiet_NaN()};
+  const double steps[] = {2e-9,
+                          1e-9,
+                          1e-12,
+                          -3e-7,
+                          0.5,
+                          1.0 / 3.0,
+                          5e-324,
+                          -0.0,
+                          kInfinity,
+                          -kInfinity,
+                          std::numeric_limits<double>::quiet_NaN()};
   // 99999500 x 1e-9 runs into a decade boundary, where runs grow tenfold;
   // 2^27 - 1000 is near the end of the largest record.
   const std::int64_t starts[] = {12, 9999950, 99999500, 134216728};

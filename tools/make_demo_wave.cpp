@@ -9,9 +9,18 @@ int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "samples/demo.wfm";
   constexpr int kSamples = 2000;
   korvane::WaveFileBuilder wave;
-  wave.spanFirst(0).spanLast(499).recordLength(kSamples).verticalOffset(0).quantityKind(1)
-      .probeAtten(10.0f).triggerTime(-2500000).sampleRate(1e6).sourceCode(1)
-      .horizontalScale(0.0002).verticalScale(0.5).sampleBits(16);
+  wave.spanFirst(0)
+      .spanLast(499)
+      .recordLength(kSamples)
+      .verticalOffset(0)
+      .quantityKind(1)
+      .probeAtten(10.0f)
+      .triggerTime(-2500000)
+      .sampleRate(1e6)
+      .sourceCode(1)
+      .horizontalScale(0.0002)
+      .verticalScale(0.5)
+      .sampleBits(16);
   const double kPi = 3.14159265358979323846;
   for (int i = 0; i < kSamples; ++i) {
     const double t = i * 1e-6;

@@ -17,9 +17,17 @@ int main(int argc, char** argv) {
   const long long sampleBytes = std::atoll(argv[2]);
   const int bits = std::atoi(argv[3]);
   korvane::WaveFileBuilder header;
-  header.spanFirst(0).spanLast(499).recordLength(10000000).quantityKind(1).probeAtten(10.0f)
-      .triggerTime(-12345678).sampleRate(2.5e9).sourceCode(1).horizontalScale(2e-3)
-      .verticalScale(0.2).sampleBits(bits);
+  header.spanFirst(0)
+      .spanLast(499)
+      .recordLength(10000000)
+      .quantityKind(1)
+      .probeAtten(10.0f)
+      .triggerTime(-12345678)
+      .sampleRate(2.5e9)
+      .sourceCode(1)
+      .horizontalScale(2e-3)
+      .verticalScale(0.2)
+      .sampleBits(bits);
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) {
     std::perror(argv[1]);
@@ -32,11 +40,13 @@ int main(int argc, char** argv) {
   long long index = 0;
   for (long long done = 0; ok && done < sampleBytes;) {
     std::size_t fill = 0;
-    while (fill + width <= chunk.size() && done + static_cast<long long>(fill) + width <= sampleBytes) {
+    while (fill + width <= chunk.size() &&
+           done + static_cast<long long>(fill) + width <= sampleBytes) {
       noise = noise * 1664525u + 1013904223u;
       const double wave = std::sin(static_cast<double>(index++) * 1e-4);
       const double scale = bits == 32 ? 2.0e9 : 30000.0;
-      const std::int64_t value = std::llround(wave * scale) + static_cast<std::int64_t>(noise >> 26);
+      const std::int64_t value =
+          std::llround(wave * scale) + static_cast<std::int64_t>(noise >> 26);
       for (int b = 0; b < width; ++b) chunk[fill++] = static_cast<unsigned char>(value >> (8 * b));
     }
     if (fill == 0) {  // a trailing partial sample

@@ -20,8 +20,8 @@ int CheckFolder(const std::string& path) {
 bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat one {};
   struct stat two {};
-  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &two) == 0 &&
-         one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+         one.st_ino == two.st_ino;
 }
 
 }  // namespace korvane::cli

@@ -64,8 +64,8 @@ class Win32FileTableOutput final : public TableOutput {
       DeleteFileA(path_.c_str());
       return;
     }
-    const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     if (SetFilePointerEx(file, originalSize_, nullptr, FILE_BEGIN)) SetEndOfFile(file);
     CloseHandle(file);
@@ -87,8 +87,8 @@ std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
       // CREATE_NEW tells us that this conversion created the file, so a
       // failure removes it rather than leaving a partial table behind.
-      file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
       if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
       created = file != INVALID_HANDLE_VALUE;
     }

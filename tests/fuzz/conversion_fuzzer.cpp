@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(result.ok(), "conversion of a readable file failed");
   Check(ConversionProgress.load() == 100, "progress did not reach 100");
-  const std::size_t width = data[120] == 32 && data[121] == 0 && data[122] == 0 && data[123] == 0 ? 4 : 2;
+  const std::size_t width =
+      data[120] == 32 && data[121] == 0 && data[122] == 0 && data[123] == 0 ? 4 : 2;
   const std::size_t rows = (size - 200) / width;
   Check(result.rowsWritten == static_cast<std::int64_t>(rows), "row count");
   std::size_t lines = 0;

@@ -64,7 +64,8 @@ DialogLayout Layout(LayoutOf which) {
 #define KORVANE_DIALOG(dialog, resource, title, width, height) \
   if (which == LayoutOf::dialog) layout = {resource, title, width, height, {}};
 #define KORVANE_CONTROL(dialog, windowClass, id, text, x, y, width, height) \
-  if (which == LayoutOf::dialog) layout.controls.push_back({windowClass, id, text, x, y, width, height});
+  if (which == LayoutOf::dialog)                                            \
+    layout.controls.push_back({windowClass, id, text, x, y, width, height});
 #include "dialog_layout.inc"
 #undef KORVANE_DIALOG
 #undef KORVANE_CONTROL
@@ -202,15 +203,15 @@ TEST(StartupTest, ControlsFollowTheTemplate) {
   const LONG buttonType = BS_TYPEMASK;
   const LONG staticType = SS_TYPEMASK;
   // In the layout's order: Save, the label, the path box, browse, progress.
-  ExpectControls(session.MainDialog(), Layout(LayoutOf::Main),
-                 {
-                     {buttonType, BS_DEFPUSHBUTTON, WS_TABSTOP, WS_GROUP, Border::kNone, true},
-                     {staticType, SS_LEFT, WS_GROUP, WS_TABSTOP, Border::kNone, true},
-                     {0, 0, WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, Border::kEdge,
-                      true},
-                     {buttonType, BS_PUSHBUTTON, WS_TABSTOP, 0, Border::kNone, true},
-                     {0, 0, PBS_SMOOTH, WS_TABSTOP | PBS_VERTICAL, Border::kDrawnByTheControl, true},
-                 });
+  ExpectControls(
+      session.MainDialog(), Layout(LayoutOf::Main),
+      {
+          {buttonType, BS_DEFPUSHBUTTON, WS_TABSTOP, WS_GROUP, Border::kNone, true},
+          {staticType, SS_LEFT, WS_GROUP, WS_TABSTOP, Border::kNone, true},
+          {0, 0, WS_TABSTOP | ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, Border::kEdge, true},
+          {buttonType, BS_PUSHBUTTON, WS_TABSTOP, 0, Border::kNone, true},
+          {0, 0, PBS_SMOOTH, WS_TABSTOP | PBS_VERTICAL, Border::kDrawnByTheControl, true},
+      });
   // The layout's ids are the ones the program's code uses.
   const DialogLayout layout = Layout(LayoutOf::Main);
   EXPECT_EQ(layout.resourceId, IDD_MAIN);
@@ -294,13 +295,14 @@ TEST(StartupTest, SystemMenuOpensTheAboutBoxWhichClosesByEscOrItsButton) {
     EXPECT_EQ(client.bottom, size.bottom);
 
     // The icon, the text and the OK button.
-    ExpectControls(about, layout,
-                   {
-                       // The icon control takes the icon's own size.
-                       {SS_TYPEMASK, SS_ICON, 0, 0, Border::kNone, false},
-                       {SS_TYPEMASK, SS_LEFT, SS_NOPREFIX, 0, Border::kNone, true},
-                       {BS_TYPEMASK, BS_DEFPUSHBUTTON, WS_TABSTOP | WS_GROUP, 0, Border::kNone, true},
-                   });
+    ExpectControls(
+        about, layout,
+        {
+            // The icon control takes the icon's own size.
+            {SS_TYPEMASK, SS_ICON, 0, 0, Border::kNone, false},
+            {SS_TYPEMASK, SS_LEFT, SS_NOPREFIX, 0, Border::kNone, true},
+            {BS_TYPEMASK, BS_DEFPUSHBUTTON, WS_TABSTOP | WS_GROUP, 0, Border::kNone, true},
+        });
     HWND icon = GetWindow(about, GW_CHILD);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
 
@@ -351,9 +353,7 @@ TEST_P(StartupClosingTest, EndsTheStartupSequence) {
   HWND dialog = session.MainDialog();
   ASSERT_NE(dialog, nullptr);
   switch (GetParam()) {
-    case Closing::kEscape:
-      PressKey(FocusOf(session.UiThread()), VK_ESCAPE);
-      break;
+    case Closing::kEscape: PressKey(FocusOf(session.UiThread()), VK_ESCAPE); break;
     case Closing::kCloseCommand:  // the close box and the menu's Close
       PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
@@ -372,12 +372,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, StartupClosingTest,
                                            Closing::kCloseMessage),
                          [](const ::testing::TestParamInfo<Closing>& way) {
                            switch (way.param) {
-                             case Closing::kEscape:
-                               return std::string("Escape");
-                             case Closing::kCloseCommand:
-                               return std::string("CloseBox");
-                             case Closing::kCloseMessage:
-                               return std::string("CloseMessage");
+                             case Closing::kEscape: return std::string("Escape");
+                             case Closing::kCloseCommand: return std::string("CloseBox");
+                             case Closing::kCloseMessage: return std::string("CloseMessage");
                            }
                            return std::string("Unknown");
                          });
