@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conversion/table_output.h"
+#include "platform/posix/write_all.h"
 
 namespace korvane {
 
@@ -22,23 +23,7 @@ class PosixFileTableOutput final : public TableOutput {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  int Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      // A block goes out in pieces: the page cache takes the same bytes
-      // much faster in writes of this size than in 1 MiB writes (the
-      // measurements are in docs/performance.md).
-      constexpr std::size_t kLargestWrite = 128 * 1024;
-      const ssize_t written = ::write(fd_, data, size < kLargestWrite ? size : kLargestWrite);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (written == 0) return EIO;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-  }
+  int Write(const char* data, std::size_t size) override { return WriteAll(fd_, data, size); }
 
   int Finish() override {
     const int fd = fd_;

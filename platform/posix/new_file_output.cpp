@@ -14,6 +14,7 @@
 #include <string>
 
 #include "conversion/table_output.h"
+#include "platform/posix/write_all.h"
 
 namespace korvane {
 
@@ -49,20 +50,7 @@ class PosixNewFileOutput final : public NewFileOutput {
 
   const std::string& temporaryPath() const override { return temporary_; }
 
-  int Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      constexpr std::size_t kLargestWrite = 128 * 1024;  // as the appending output
-      const ssize_t written = ::write(fd_, data, size < kLargestWrite ? size : kLargestWrite);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (written == 0) return EIO;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-  }
+  int Write(const char* data, std::size_t size) override { return WriteAll(fd_, data, size); }
 
   int Finish() override {
     const int fd = fd_;

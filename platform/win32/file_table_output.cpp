@@ -7,6 +7,7 @@
 
 #include "conversion/table_output.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/write_all.h"
 
 namespace korvane {
 
@@ -23,19 +24,7 @@ class Win32FileTableOutput final : public TableOutput {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
 
-  int Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(file_, data, chunk, &written, nullptr)) {
-        return ErrnoFromWin32Error(GetLastError());
-      }
-      if (written == 0) return ErrnoFromWin32Error(ERROR_WRITE_FAULT);
-      data += written;
-      size -= written;
-    }
-    return 0;
-  }
+  int Write(const char* data, std::size_t size) override { return WriteAll(file_, data, size); }
 
   int Finish() override {
     const HANDLE file = file_;
