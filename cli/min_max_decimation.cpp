@@ -1,21 +1,20 @@
 #include "cli/min_max_decimation.h"
 
+#include "conversion/wave_record.h"
+
 namespace korvane::cli {
 
 namespace {
 
 struct Sample16 {
   static std::int32_t At(const unsigned char* samples, std::int64_t i) {
-    const unsigned char* p = samples + 2 * i;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+    return Sample16At(samples, i);
   }
 };
 
 struct Sample32 {
   static std::int32_t At(const unsigned char* samples, std::int64_t i) {
-    const unsigned char* p = samples + 4 * i;
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    return Sample32At(samples, i);
   }
 };
 

@@ -97,8 +97,7 @@ class PlainCsvFormat final : public RecordFormat {
  private:
   char* AppendAmplitude(std::int64_t row, char* out) const {
     if (amplitudeTexts_.empty()) return AppendFloat(SampleAmplitude(record_, row), out);
-    std::int16_t sample;
-    std::memcpy(&sample, record_.samples.bytes + row * 2, sizeof sample);
+    const std::int16_t sample = Sample16At(record_.samples.bytes, row);
     const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
     std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
     return out + static_cast<unsigned char>(slot[0]);

@@ -6,18 +6,6 @@ namespace korvane {
 
 namespace {
 
-std::int16_t Sample16At(const unsigned char* bytes, std::int64_t i) {
-  std::int16_t value;
-  std::memcpy(&value, bytes + i * 2, sizeof value);
-  return value;
-}
-
-std::int32_t Sample32At(const unsigned char* bytes, std::int64_t i) {
-  std::int32_t value;
-  std::memcpy(&value, bytes + i * 4, sizeof value);
-  return value;
-}
-
 bool IsCurrent(const DerivedQuantities& quantities) {
   return std::strcmp(quantities.unit, "A") == 0;
 }

@@ -4,6 +4,7 @@
 
 #include "conversion/number_format.h"
 #include "conversion/time_column.h"
+#include "conversion/wave_record.h"
 
 namespace korvane {
 
@@ -13,17 +14,6 @@ char* AppendText(const char* text, char* out) {
   const std::size_t length = std::strlen(text);
   std::memcpy(out, text, length);
   return out + length;
-}
-
-std::int16_t Sample16At(const unsigned char* samples, std::int64_t index) {
-  const unsigned char* p = samples + 2 * index;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
-}
-
-std::int32_t Sample32At(const unsigned char* samples, std::int64_t index) {
-  const unsigned char* p = samples + 4 * index;
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
 }
 
 // Below this many rows, formatting each amplitude directly is cheaper than

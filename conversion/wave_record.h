@@ -16,6 +16,17 @@ struct SampleView {
   int width = 2;                         // bytes per sample
 };
 
+// Sample i of a sample area: signed, little-endian as the file stores it.
+inline std::int16_t Sample16At(const unsigned char* samples, std::int64_t i) {
+  const unsigned char* p = samples + 2 * i;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+}
+inline std::int32_t Sample32At(const unsigned char* samples, std::int64_t i) {
+  const unsigned char* p = samples + 4 * i;
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
 struct WaveRecord {
   WaveHeader header{};
   DerivedQuantities quantities;

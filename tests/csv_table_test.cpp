@@ -224,23 +224,11 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
 TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
   // Rows far into a long record print the same time for runs of rows; each
   // row must still print exactly its own i x step.
-  const double kInfinity = std::numeric_limits<double>::infinity();
-  const double steps[] = {2e-9,
-                          1e-9,
-                          1e-12,
-                          -3e-7,
-                          0.5,
-                          1.0 / 3.0,
-                          5e-324,
-                          -0.0,
-                          kInfinity,
-                          -kInfinity,
-                          std::numeric_limits<double>::quiet_NaN()};
   // Row 10^8 x 1e-9 crosses a decade, where runs grow tenfold.
   const std::int64_t starts[] = {12, 9999950, 99999500, 134217000};
   // Zero samples for every row up to the last one formatted.
   const std::vector<unsigned char> samples(2 * (134217000 + 1000), 0);
-  for (double step : steps) {
+  for (double step : testing::kTimeColumnSteps) {
     for (std::int64_t start : starts) {
       SCOPED_TRACE(std::to_string(step) + " from row " + std::to_string(start));
       DerivedQuantities quantities;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -115,6 +116,21 @@ template <typename Float>
 }
 
 // The clock the worked example was recorded with.
+// Time steps that stress the time column: sample intervals of real scopes,
+// a step with no short decimal, the smallest subnormal, a negative zero and
+// the non-finite steps of a broken header.
+inline const double kTimeColumnSteps[] = {2e-9,
+                                          1e-9,
+                                          1e-12,
+                                          -3e-7,
+                                          0.5,
+                                          1.0 / 3.0,
+                                          5e-324,
+                                          -0.0,
+                                          std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::quiet_NaN()};
+
 inline bool FixedClock(LocalDateTime* now) {
   *now = LocalDateTime{2024, 5, 6, 14, 7};
   return true;

@@ -8,6 +8,7 @@
 
 #include "conversion/number_format.h"
 #include "conversion/time_column.h"
+#include "tests/test_support.h"
 
 namespace korvane {
 namespace {
@@ -20,23 +21,11 @@ std::string Direct(std::int64_t row, double step) {
 std::string TextOf(const TimeText& t) { return std::string(t.text, t.length); }
 
 TEST(TimeColumn, RunsEndExactlyWhereTheNextTextBegins) {
-  const double kInfinity = std::numeric_limits<double>::infinity();
-  const double steps[] = {2e-9,
-                          1e-9,
-                          1e-12,
-                          -3e-7,
-                          0.5,
-                          1.0 / 3.0,
-                          5e-324,
-                          -0.0,
-                          kInfinity,
-                          -kInfinity,
-                          std::numeric_limits<double>::quiet_NaN()};
   // 99999500 x 1e-9 runs into a decade boundary, where runs grow tenfold;
   // 2^27 - 1000 is near the end of the largest record.
   const std::int64_t starts[] = {12, 9999950, 99999500, 134216728};
   constexpr std::int64_t kRows = 1000;
-  for (double step : steps) {
+  for (double step : testing::kTimeColumnSteps) {
     for (std::int64_t start : starts) {
       SCOPED_TRACE(std::to_string(step) + " from row " + std::to_string(start));
       const TimeColumn times(step);
