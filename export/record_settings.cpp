@@ -1,0 +1,78 @@
+#include "export/record_settings.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "conversion/labelled_rows.h"
+
+namespace korvane {
+
+namespace {
+
+RecordSetting Number(const std::string& name, double number, const std::string& text,
+                     const std::string& unit) {
+  RecordSetting setting;
+  setting.name = name;
+  setting.type = SettingType::kNumber;
+  setting.number = number;
+  setting.text = text;
+  setting.unit = unit;
+  return setting;
+}
+
+std::string Shortest(double number) {
+  return nlohmann::json(number).dump();  // the shortest digits that read back the same
+}
+
+}  // namespace
+
+std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
+                                                  const RecordSettingsRequest& request) {
+  std::vector<RecordSetting> settings;
+  for (const LabelledRow& labelled : DescribeLabelledRows(record.quantities)) {
+    char value[128];
+    const std::string text(value, AppendLabelledValue(labelled, request.now, value));
+    if (labelled.kind == LabelledValue::kFixed || labelled.kind == LabelledValue::kExponential) {
+      settings.push_back(Number(labelled.label, labelled.number, text, labelled.unit));
+    } else {
+      RecordSetting setting;
+      setting.name = labelled.label;
+      setting.text = text;
+      settings.push_back(setting);
+    }
+  }
+  RecordSetting file;
+  file.name = "File";
+  file.text = request.fileName;
+  settings.push_back(file);
+  const std::int64_t count = record.samples.count;
+  settings.push_back(Number("Sample Count", static_cast<double>(count), std::to_string(count), ""));
+  const double step = record.quantities.timeStep;
+  settings.push_back(Number("Time Step", step, Shortest(step), "s"));
+  RecordSetting truncated;
+  truncated.name = "Samples Truncated";
+  truncated.type = SettingType::kFlag;
+  truncated.flag = request.samplesTruncated;
+  truncated.text = truncated.flag ? "yes" : "no";
+  settings.push_back(truncated);
+  return settings;
+}
+
+std::string RecordSettingsJson(const std::vector<RecordSetting>& settings) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const RecordSetting& setting : settings) {
+    nlohmann::ordered_json entry = {{"text", setting.text}};
+    if (setting.type == SettingType::kNumber) {
+      entry["value"] = std::isfinite(setting.number) ? nlohmann::ordered_json(setting.number)
+                                                     : nlohmann::ordered_json(nullptr);
+    } else if (setting.type == SettingType::kFlag) {
+      entry["value"] = setting.flag;
+    }
+    if (!setting.unit.empty()) entry["unit"] = setting.unit;
+    object[setting.name] = entry;
+  }
+  // Names and texts from the header may hold bytes that are no UTF-8.
+  return object.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace korvane

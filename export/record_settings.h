@@ -1,0 +1,46 @@
+// The settings every binary export stores beside the samples, so that a
+// capture is self-describing in the tool it lands in: the twelve labelled
+// values of the table (as printed, and as numbers with their units), the
+// input's name, the sample count, the time step, and whether the input was
+// cut at the sample cap. Formats may append their own (a rounded sample
+// rate) before storing them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion/local_clock.h"
+#include "conversion/wave_record.h"
+
+namespace korvane {
+
+enum class SettingType {
+  kText,    // text only
+  kNumber,  // number, with text as the table prints it (or our own digits)
+  kFlag,    // flag, with text "yes" or "no"
+};
+
+struct RecordSetting {
+  std::string name;  // the table's label ("Record Length") or ours ("Sample Count")
+  SettingType type = SettingType::kText;
+  std::string text;
+  double number = 0;  // the value itself, not its printed digits
+  bool flag = false;
+  std::string unit;  // "" when it has none
+};
+
+struct RecordSettingsRequest {
+  std::string fileName;  // the input's name as the user gave it (UTF-8)
+  bool samplesTruncated = false;
+  LocalDateTime now;  // the GenTime row
+};
+
+std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
+                                                  const RecordSettingsRequest& request);
+
+// One JSON object keyed by name; each value an object with "text", "value"
+// (a number, null when not finite, or true/false) and "unit" when there is one.
+std::string RecordSettingsJson(const std::vector<RecordSetting>& settings);
+
+}  // namespace korvane
