@@ -54,6 +54,8 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
     case ConversionStatus::kCancelled:
       if (!appended) return "interrupted (" + output + " was left as it was)";
       return "interrupted (nothing was appended to " + output + ")";
+    case ConversionStatus::kNoSampleRate:
+      return "the time step gives no sample rate this format can hold";
   }
   return "unknown failure";
 }

@@ -16,6 +16,7 @@ enum class ConversionStatus {
   kOutputOpenFailed,   // systemError set
   kOutputWriteFailed,  // write, flush or close failed; systemError set
   kCancelled,          // the caller asked to stop; the output was restored
+  kNoSampleRate,       // the time step gives no sample rate the format can hold
 };
 
 struct ConversionResult {

@@ -1,0 +1,16 @@
+#include "export/npz_archive_writer.h"
+
+#include <cerrno>
+
+namespace korvane {
+
+// Not written yet.
+ConversionResult WriteNpzArchive(const WaveRecord&, const char*, const ExportRequest&,
+                                 const ConversionOptions&) {
+  ConversionResult result;
+  result.status = ConversionStatus::kOutputOpenFailed;
+  result.systemError = ENOSYS;
+  return result;
+}
+
+}  // namespace korvane

@@ -1,0 +1,16 @@
+// The NumPy archive: arrays time (float64), amplitude (float32) and settings (a 0-d Unicode array
+// holding the settings JSON), in an uncompressed zip.
+#pragma once
+
+#include "conversion/conversion_result.h"
+#include "conversion/convert.h"
+#include "conversion/wave_record.h"
+#include "export/export_request.h"
+
+namespace korvane {
+
+// Writes record to outputPath (options: cancel); reports as WriteRecord does.
+ConversionResult WriteNpzArchive(const WaveRecord& record, const char* outputPath,
+                                 const ExportRequest& request, const ConversionOptions& options);
+
+}  // namespace korvane

@@ -1,0 +1,16 @@
+// The sigrok session (version 2): metadata with the sample rate and one analog channel named after
+// the source, in float32 chunks, in a zip.
+#pragma once
+
+#include "conversion/conversion_result.h"
+#include "conversion/convert.h"
+#include "conversion/wave_record.h"
+#include "export/export_request.h"
+
+namespace korvane {
+
+// Writes record to outputPath (options: cancel); reports as WriteRecord does.
+ConversionResult WriteSigrokSession(const WaveRecord& record, const char* outputPath,
+                                    const ExportRequest& request, const ConversionOptions& options);
+
+}  // namespace korvane
