@@ -139,8 +139,9 @@ TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
 }
 
 TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
-  // The largest 16-bit input takes seconds to write; Ctrl-C once the
-  // temporary file has grown.
+  // The largest 16-bit input takes seconds to write; Ctrl-C once the new
+  // file has grown (on Linux an unnamed file, seen only among the
+  // converter's open files).
   ScratchDir dir;
   WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().str());
   std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456);
@@ -153,19 +154,29 @@ TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
   if (child == 0) testing::ExecCli(argv, "", err, err);
   ::close(err);
   ASSERT_GT(child, 0);
-  const auto temporarySize = [&]() -> std::uintmax_t {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      if (entry.path().extension() == ".part") {
-        std::error_code ignored;
-        return std::filesystem::file_size(entry.path(), ignored);
+  const std::filesystem::path openFiles = "/proc/" + std::to_string(child) + "/fd";
+  const auto newFileSize = [&]() -> std::uintmax_t {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(openFiles, ignored)) {
+      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      if (target.rfind(dir.path().string() + "/", 0) == 0 &&
+          target.find("long.wfm") == std::string::npos && target != dir.file("err")) {
+        const std::uintmax_t size = std::filesystem::file_size(entry.path(), ignored);
+        return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
       }
     }
     return 0;
   };
-  for (int wait = 0; wait < 2000 && temporarySize() < 1000000; ++wait) ::usleep(5000);
-  EXPECT_GT(temporarySize(), 0u);
+  for (int wait = 0; wait < 2000 && newFileSize() < 1000000; ++wait) ::usleep(5000);
+  if (newFileSize() == 0) {
+    ::kill(child, SIGKILL);
+    testing::ExitCodeOf(child);
+    FAIL() << "the converter's new file was not seen";
+  }
   ::kill(child, SIGINT);
   EXPECT_EQ(testing::ExitCodeOf(child), 130);
+  // A table of gigabytes is not read back should the interrupt come late.
+  ASSERT_EQ(std::filesystem::file_size(dir.file("long.csv")), 8u);
   EXPECT_EQ(ReadWholeFile(dir.file("long.csv")), "earlier\n");
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"err", "long.csv", "long.wfm"}));
   EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") + ": interrupted (" +

@@ -1,6 +1,7 @@
-// The new-file output behind csv and xlsx: the file appears under its name
-// only when complete; an existing one is refused unless replacing, also when
-// it appears while the new one is written; giving up leaves no trace.
+// The new-file outputs behind csv and xlsx, and behind a legacy table whose
+// file is missing: the file appears under its name only when complete; an
+// existing one is refused unless replacing, also when it appears while the
+// new one is written; giving up leaves no trace.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -78,6 +79,56 @@ TEST(NewFileOutput, FileAppearingMeanwhileIsNotClobbered) {
   EXPECT_EQ(output->Finish(), EEXIST);
   EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "theirs\n");
   EXPECT_EQ(FileCount(dir), 1u);
+}
+
+// The byte-stream openers, the legacy table's among them when its file is
+// missing, through what the record writer does with them: write in blocks,
+// then Finish, or Discard after a failure.
+TEST(NewFileOutput, StreamedNewFilesAppearWholeOrNotAtAll) {
+  struct Opener {
+    const char* name;
+    OpenTableOutputFunction open;
+    bool replaces;
+  };
+  const Opener openers[] = {
+      {"legacy table", &OpenFileTableOutput, false},
+      {"new file", &OpenNewFileTableOutput, false},
+      {"replacing", &OpenReplacingFileTableOutput, true},
+  };
+  for (const Opener& opener : openers) {
+    SCOPED_TRACE(opener.name);
+    ScratchDir dir;
+    const std::string path = dir.file("out.csv");
+    int error = 0;
+
+    std::unique_ptr<TableOutput> output = opener.open(path.c_str(), &error);
+    ASSERT_NE(output, nullptr) << error;
+    ASSERT_EQ(output->Write("first,", 6), 0);
+    ASSERT_EQ(output->Write("second\n", 7), 0);
+    EXPECT_FALSE(FileExists(path));
+    ASSERT_EQ(output->Finish(), 0);
+    EXPECT_EQ(ReadWholeFile(path), "first,second\n");
+    EXPECT_EQ(FileCount(dir), 1u);
+
+    std::filesystem::remove(path);
+    output = opener.open(path.c_str(), &error);
+    ASSERT_NE(output, nullptr) << error;
+    ASSERT_EQ(output->Write("partial", 7), 0);
+    output->Discard();
+    EXPECT_EQ(FileCount(dir), 0u);
+
+    // Another program takes the name while the table is written: it keeps
+    // its file unless the output was asked to replace.
+    output = opener.open(path.c_str(), &error);
+    ASSERT_NE(output, nullptr) << error;
+    ASSERT_EQ(output->Write("ours\n", 5), 0);
+    WriteWholeFile(path, "theirs\n");
+    const int finished = output->Finish();
+    EXPECT_EQ(finished, opener.replaces ? 0 : EEXIST);
+    if (finished != 0) output->Discard();
+    EXPECT_EQ(ReadWholeFile(path), opener.replaces ? "ours\n" : "theirs\n");
+    EXPECT_EQ(FileCount(dir), 1u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Table output on POSIX systems: a file descriptor opened for appending that
-// remembers how long the file was, so a failed conversion can be undone.
+// Table output on POSIX systems. An existing file is appended to through a
+// descriptor that remembers how long the file was, so a failed conversion
+// can be undone; a missing one is made as a new file that gets its name only
+// when the table is complete (new_file_output.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +16,14 @@ namespace korvane {
 
 namespace {
 
-class PosixFileTableOutput final : public TableOutput {
- public:
-  PosixFileTableOutput(int fd, std::string path, bool created, off_t originalSize)
-      : fd_(fd), path_(std::move(path)), created_(created), originalSize_(originalSize) {}
+constexpr int kAttempts = 100;
 
-  ~PosixFileTableOutput() override {
+class PosixAppendingOutput final : public TableOutput {
+ public:
+  PosixAppendingOutput(int fd, std::string path, off_t originalSize)
+      : fd_(fd), path_(std::move(path)), originalSize_(originalSize) {}
+
+  ~PosixAppendingOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -31,64 +35,50 @@ class PosixFileTableOutput final : public TableOutput {
     if (::close(fd) != 0 && errno != EINTR) {
       // The descriptor is gone; reopen the path to undo what was appended.
       const int error = errno;
-      Restore(-1);
+      if (::truncate(path_.c_str(), originalSize_) != 0) {
+        // Best effort once the descriptor is gone.
+      }
       return error;
     }
     return 0;
   }
 
   void Discard() override {
-    Restore(fd_);
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    if (::ftruncate(fd_, originalSize_) != 0) {
+      // Devices and pipes cannot be cut back; nothing else to do.
+    }
+    ::close(fd_);
     fd_ = -1;
   }
 
  private:
-  void Restore(int fd) {
-    if (created_) {
-      ::unlink(path_.c_str());
-      return;
-    }
-    if (fd >= 0) {
-      if (::ftruncate(fd, originalSize_) != 0) {
-        // Devices and pipes cannot be cut back; nothing else to do.
-      }
-      return;
-    }
-    if (::truncate(path_.c_str(), originalSize_) != 0) {
-      // As above: best effort once the descriptor is gone.
-    }
-  }
-
   int fd_;
   std::string path_;
-  bool created_;
   off_t originalSize_;
 };
 
 }  // namespace
 
 std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
-  for (;;) {
-    int fd = ::open(path, kFlags);
-    bool created = false;
-    if (fd < 0 && errno == ENOENT) {
-      // O_EXCL tells us that this conversion created the file, so a failure
-      // removes it rather than leaving an empty or partial table behind.
-      fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) continue;  // created meanwhile: append
-      created = fd >= 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat status {};
+      off_t size = 0;
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size = status.st_size;
+      return std::make_unique<PosixAppendingOutput>(fd, path, size);
     }
-    if (fd < 0) {
+    if (errno != ENOENT) {
       *error = errno;
       return nullptr;
     }
-    struct stat status {};
-    off_t size = 0;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size = status.st_size;
-    return std::make_unique<PosixFileTableOutput>(fd, path, created, size);
+    std::unique_ptr<TableOutput> created = OpenNewFileTableOutput(path, error);
+    if (created || *error != EEXIST) return created;
+    // Created meanwhile by someone else: append to it.
   }
+  *error = EEXIST;
+  return nullptr;
 }
 
 }  // namespace korvane

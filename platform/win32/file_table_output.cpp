@@ -1,8 +1,11 @@
-// Table output on Windows: a handle opened for writing at the end of the file,
-// shared with other programs, that remembers how long the file was so a
-// failed conversion can be undone. Paths are in the ANSI code page.
+// Table output on Windows. An existing file is appended to through a handle
+// opened for writing at its end, shared with other programs, that remembers
+// how long the file was so a failed conversion can be undone; a missing one
+// is made as a new file that gets its name only when the table is complete
+// (new_file_output.cpp). Paths are in the ANSI code page.
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "conversion/table_output.h"
@@ -13,14 +16,15 @@ namespace korvane {
 
 namespace {
 
+constexpr int kAttempts = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class Win32FileTableOutput final : public TableOutput {
+class Win32AppendingOutput final : public TableOutput {
  public:
-  Win32FileTableOutput(HANDLE file, std::string path, bool created, LARGE_INTEGER originalSize)
-      : file_(file), path_(std::move(path)), created_(created), originalSize_(originalSize) {}
+  Win32AppendingOutput(HANDLE file, std::string path, LARGE_INTEGER originalSize)
+      : file_(file), path_(std::move(path)), originalSize_(originalSize) {}
 
-  ~Win32FileTableOutput() override {
+  ~Win32AppendingOutput() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
 
@@ -38,21 +42,15 @@ class Win32FileTableOutput final : public TableOutput {
   }
 
   void Discard() override {
-    if (file_ != INVALID_HANDLE_VALUE && !created_) {
-      if (SetFilePointerEx(file_, originalSize_, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
-    }
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    if (SetFilePointerEx(file_, originalSize_, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
+    CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    if (created_) DeleteFileA(path_.c_str());
   }
 
  private:
   // Undo after the handle is gone: reopen the path and cut it back.
   void Restore() {
-    if (created_) {
-      DeleteFileA(path_.c_str());
-      return;
-    }
     const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -62,41 +60,36 @@ class Win32FileTableOutput final : public TableOutput {
 
   HANDLE file_;
   std::string path_;
-  bool created_;
   LARGE_INTEGER originalSize_;
 };
 
 }  // namespace
 
 std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
-  for (;;) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool created = false;
-    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
-      // CREATE_NEW tells us that this conversion created the file, so a
-      // failure removes it rather than leaving a partial table behind.
-      file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-      if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-      created = file != INVALID_HANDLE_VALUE;
-    }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      *error = ErrnoFromWin32Error(GetLastError());
-      return nullptr;
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_NOT_FOUND) {
+        *error = ErrnoFromWin32Error(code);
+        return nullptr;
+      }
+      std::unique_ptr<TableOutput> created = OpenNewFileTableOutput(path, error);
+      if (created || *error != EEXIST) return created;
+      continue;  // created meanwhile by someone else: append to it
     }
     LARGE_INTEGER size{};
     LARGE_INTEGER zero{};
-    if (GetFileType(file) == FILE_TYPE_DISK) {
-      if (!SetFilePointerEx(file, zero, &size, FILE_END)) {
-        *error = ErrnoFromWin32Error(GetLastError());
-        CloseHandle(file);
-        if (created) DeleteFileA(path);
-        return nullptr;
-      }
+    if (GetFileType(file) == FILE_TYPE_DISK && !SetFilePointerEx(file, zero, &size, FILE_END)) {
+      *error = ErrnoFromWin32Error(GetLastError());
+      CloseHandle(file);
+      return nullptr;
     }
-    return std::make_unique<Win32FileTableOutput>(file, path, created, size);
+    return std::make_unique<Win32AppendingOutput>(file, path, size);
   }
+  *error = EEXIST;
+  return nullptr;
 }
 
 }  // namespace korvane

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Kills korvane-convert with SIGKILL at ten moments of a large conversion,
+# into a new legacy table, a new csv file and an existing table, and checks
+# what each kill left:
+#  - a new output: no file under its name, or exactly the complete table;
+#  - an existing table: its earlier bytes unchanged, followed by nothing, by
+#    the start of the new table or by all of it;
+#  - nothing else in the output folder.
+# The tables are compared with ones converted without a kill, the GenTime
+# value (the minute of the conversion) aside.
+#   tests/crash/kill_during_conversion.sh KORVANE_CONVERT MAKE_LARGE_WAVE [SAMPLE_BYTES]
+set -euo pipefail
+convert=$1
+make_wave=$2
+sample_bytes=${3:-67108864}
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-kill.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/reference" "$work/out"
+"$make_wave" "$work/in.wfm" "$sample_bytes" 16
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+size() { stat -c %s "$1"; }
+without_gen_time() { sed 's/^GenTime,[^,]*,/GenTime,,/'; }
+
+# Whether the bytes of $1 from offset $2 on are the first bytes of the table
+# $3 (as many as there are), the GenTime value aside. The labelled rows come
+# first, well inside 4096 bytes; the rest is compared in place.
+starts_table() {
+  local file=$1 skip=$2 table=$3
+  local length=$(($(size "$file") - skip))
+  ((length <= $(size "$table"))) || return 1
+  local head=$((length < 4096 ? length : 4096))
+  cmp -s <(tail -c +$((skip + 1)) "$file" | head -c $head | without_gen_time) \
+    <(head -c $head "$table" | without_gen_time) || return 1
+  cmp -s -i $((skip + head)):$head -n $((length - head)) "$file" "$table"
+}
+
+now() { date +%s.%N; }
+
+# The reference tables, and how long each conversion takes here.
+declare -A reference seconds
+for mode in table csv; do
+  reference[$mode]=$work/reference/$mode.csv
+  format=(-f "$mode")
+  start=$(now)
+  "$convert" -q "${format[@]}" "$work/in.wfm" -o "${reference[$mode]}"
+  seconds[$mode]=$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')
+done
+seconds[append]=${seconds[table]}
+reference[append]=${reference[table]}
+old="earlier,table,that,must,stay"$'\n'
+echo "table $(size "${reference[table]}") bytes in ${seconds[table]} s," \
+  "csv $(size "${reference[csv]}") bytes in ${seconds[csv]} s"
+
+# The moments of the kills, as fractions of the conversion's time: from
+# before the output is opened to its last blocks.
+fractions=(0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.85 0.97)
+for mode in table csv append; do
+  out=$work/out/out.csv
+  format=(-f table)
+  [[ $mode == csv ]] && format=(-f csv)
+  absent=0 partial=0 complete=0 killed=0
+  for fraction in "${fractions[@]}"; do
+    rm -f "$work"/out/* "$work"/out/.[!.]*
+    [[ $mode == append ]] && printf '%s' "$old" >"$out"
+    delay=$(awk -v f="$fraction" -v s="${seconds[$mode]}" 'BEGIN {printf "%.3f", f * s}')
+    "$convert" -q "${format[@]}" "$work/in.wfm" -o "$out" &
+    pid=$!
+    sleep "$delay"
+    kill -KILL "$pid" 2>/dev/null || true
+    status=0
+    { wait "$pid" || status=$?; } 2>/dev/null  # no "Killed" notice from the shell
+    where="$mode, kill at $delay s"
+    case $status in
+      0) ;;
+      137) killed=$((killed + 1)) ;;
+      *) fail "$where: exit status $status" ;;
+    esac
+    strays=$(cd "$work/out" && ls -A | grep -vx out.csv || true)
+    [[ -z $strays ]] || fail "$where: left behind: $strays"
+    if [[ $mode == append ]]; then
+      if ! cmp -s -n ${#old} <(printf '%s' "$old") "$out" || (($(size "$out") < ${#old})); then
+        fail "$where: the earlier bytes changed"
+      elif ! starts_table "$out" ${#old} "${reference[$mode]}"; then
+        fail "$where: what follows the earlier bytes is not the start of the table"
+      elif (($(size "$out") == ${#old})); then
+        absent=$((absent + 1))
+      elif (($(size "$out") - ${#old} < $(size "${reference[$mode]}"))); then
+        partial=$((partial + 1))
+      else
+        complete=$((complete + 1))
+      fi
+    elif [[ ! -e $out ]]; then
+      absent=$((absent + 1))
+    elif (($(size "$out") != $(size "${reference[$mode]}"))) ||
+      ! starts_table "$out" 0 "${reference[$mode]}"; then
+      fail "$where: $(size "$out") bytes under the output's name, not the complete table"
+    else
+      complete=$((complete + 1))
+    fi
+  done
+  if [[ $mode == append ]]; then
+    echo "$mode: $killed of ${#fractions[@]} kills hit the running converter; appended: nothing $absent, part of the table $partial, all of it $complete"
+  else
+    echo "$mode: $killed of ${#fractions[@]} kills hit the running converter; output absent $absent, complete $complete"
+  fi
+  # Guards the test itself: most kills must land while the converter runs.
+  ((killed >= ${#fractions[@]} / 2)) || fail "$mode: too few kills hit the running converter"
+done
+((failures == 0)) || exit 1
+echo "ok"
