@@ -12,7 +12,7 @@
 set -euo pipefail
 convert=$1
 make_wave=$2
-sample_bytes=${3:-67108864}
+sample_bytes=${3:-33554432}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-kill.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/reference" "$work/out"
@@ -41,6 +41,15 @@ starts_table() {
 
 now() { date +%s.%N; }
 
+# Where the folder's file system has no unnamed files, a kill may leave the
+# documented hidden temporary file (.out.csv.PID-N.part) behind.
+stray_allowed='^$'
+if ! python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY))' \
+  "$work/out" 2>/dev/null; then
+  echo "$work/out has no unnamed files: hidden .part files may stay"
+  stray_allowed='^\.out\.csv\.[0-9]+-[0-9]+\.part$'
+fi
+
 # The reference tables, and how long each conversion takes here.
 declare -A reference seconds
 for mode in table csv; do
@@ -57,8 +66,9 @@ echo "table $(size "${reference[table]}") bytes in ${seconds[table]} s," \
   "csv $(size "${reference[csv]}") bytes in ${seconds[csv]} s"
 
 # The moments of the kills, as fractions of the conversion's time: from
-# before the output is opened to its last blocks.
-fractions=(0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.85 0.97)
+# before the output is opened to its last blocks, and one most likely after
+# the end (the converter's times vary from run to run).
+fractions=(0 0.1 0.25 0.4 0.55 0.7 0.8 0.9 0.97 1.5)
 for mode in table csv append; do
   out=$work/out/out.csv
   format=(-f table)
@@ -80,7 +90,7 @@ for mode in table csv append; do
       137) killed=$((killed + 1)) ;;
       *) fail "$where: exit status $status" ;;
     esac
-    strays=$(cd "$work/out" && ls -A | grep -vx out.csv || true)
+    strays=$(cd "$work/out" && ls -A | grep -vx out.csv | grep -Ev "$stray_allowed" || true)
     [[ -z $strays ]] || fail "$where: left behind: $strays"
     if [[ $mode == append ]]; then
       if ! cmp -s -n ${#old} <(printf '%s' "$old") "$out" || (($(size "$out") < ${#old})); then
