@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills korvane-convert with SIGKILL at ten moments of a large conversion,
 # into a new legacy table, a new csv file and an existing table, and checks
-# what each kill left:
+# what each kill left. The moments are points in the output (when the
+# converter has written so many bytes, by its /proc/PID/io), not in time, so
+# they fall the same on a busy machine. Checked after each kill:
 #  - a new output: no file under its name, or exactly the complete table;
 #  - an existing table: its earlier bytes unchanged, followed by nothing, by
 #    the start of the new table or by all of it;
@@ -12,7 +14,7 @@
 set -euo pipefail
 convert=$1
 make_wave=$2
-sample_bytes=${3:-33554432}
+sample_bytes=${3:-16777216}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-kill.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/reference" "$work/out"
@@ -39,7 +41,21 @@ starts_table() {
   cmp -s -i $((skip + head)):$head -n $((length - head)) "$file" "$table"
 }
 
-now() { date +%s.%N; }
+# Watching the converter forks no process, so that the kills follow its
+# output closely even on a busy machine: WRITTEN is set to the bytes process
+# $1 has written so far, and pause waits 2 ms on a pipe nobody writes to.
+watch_written() {
+  WRITTEN=0
+  local key value
+  {
+    while read -r key value; do
+      [[ $key == wchar: ]] && WRITTEN=$value && break
+    done <"/proc/$1/io"
+  } 2>/dev/null
+}
+mkfifo "$work/idle"
+exec {idle}<>"$work/idle"
+pause() { read -r -t 0.002 -u "$idle" _ || true; }
 
 # Where the folder's file system has no unnamed files, a kill may leave the
 # documented hidden temporary file (.out.csv.PID-N.part) behind.
@@ -50,25 +66,19 @@ if ! python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os
   stray_allowed='^\.out\.csv\.[0-9]+-[0-9]+\.part$'
 fi
 
-# The reference tables, and how long each conversion takes here.
-declare -A reference seconds
+declare -A reference
 for mode in table csv; do
   reference[$mode]=$work/reference/$mode.csv
-  format=(-f "$mode")
-  start=$(now)
-  "$convert" -q "${format[@]}" "$work/in.wfm" -o "${reference[$mode]}"
-  seconds[$mode]=$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')
+  "$convert" -q -f "$mode" "$work/in.wfm" -o "${reference[$mode]}"
 done
-seconds[append]=${seconds[table]}
 reference[append]=${reference[table]}
 old="earlier,table,that,must,stay"$'\n'
-echo "table $(size "${reference[table]}") bytes in ${seconds[table]} s," \
-  "csv $(size "${reference[csv]}") bytes in ${seconds[csv]} s"
+echo "table $(size "${reference[table]}") bytes, csv $(size "${reference[csv]}") bytes"
 
-# The moments of the kills, as fractions of the conversion's time: from
-# before the output is opened to its last blocks, and one most likely after
-# the end (the converter's times vary from run to run).
-fractions=(0 0.1 0.25 0.4 0.55 0.7 0.8 0.9 0.97 1.5)
+# The moments of the kills, as fractions of the table written: from before
+# the output is opened to just after the last byte (then the converter is
+# naming the file, or has just done so).
+fractions=(0 0.05 0.2 0.35 0.5 0.65 0.8 0.9 0.99 1)
 for mode in table csv append; do
   out=$work/out/out.csv
   format=(-f table)
@@ -77,19 +87,25 @@ for mode in table csv append; do
   for fraction in "${fractions[@]}"; do
     rm -f "$work"/out/* "$work"/out/.[!.]*
     [[ $mode == append ]] && printf '%s' "$old" >"$out"
-    delay=$(awk -v f="$fraction" -v s="${seconds[$mode]}" 'BEGIN {printf "%.3f", f * s}')
+    target=$(awk -v f="$fraction" -v b="$(size "${reference[$mode]}")" 'BEGIN {printf "%d", f * b}')
     "$convert" -q "${format[@]}" "$work/in.wfm" -o "$out" &
     pid=$!
-    sleep "$delay"
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)) && kill -0 "$pid" 2>/dev/null; do
+      watch_written "$pid"
+      ((WRITTEN < target)) || break
+      pause
+    done
     kill -KILL "$pid" 2>/dev/null || true
     status=0
     { wait "$pid" || status=$?; } 2>/dev/null  # no "Killed" notice from the shell
-    where="$mode, kill at $delay s"
+    where="$mode, kill after $target bytes"
     case $status in
       0) ;;
       137) killed=$((killed + 1)) ;;
       *) fail "$where: exit status $status" ;;
     esac
+    echo "$where: exit status $status, $(size "$out" 2>/dev/null || echo no) bytes under the name"
     strays=$(cd "$work/out" && ls -A | grep -vx out.csv | grep -Ev "$stray_allowed" || true)
     [[ -z $strays ]] || fail "$where: left behind: $strays"
     if [[ $mode == append ]]; then
