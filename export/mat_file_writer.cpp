@@ -1,5 +1,6 @@
 #include "export/mat_file_writer.h"
 
+#include <hdf5.h>
 #include <matio.h>
 
 #include <cctype>
@@ -201,6 +202,11 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   const std::string target =
       output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
 
+  // HDF5 keeps a file whose close failed (a full disk) half torn down, and
+  // its exit handler then crashes on it: it is left to the process's end.
+  // Only possible before anything else starts the library.
+  static const herr_t noExitHandler = H5dont_atexit();
+  static_cast<void>(noExitHandler);
   // matio reports through a log that is off unless started, but HDF5 prints
   // its error stack by default: failures are ours to word, not theirs.
   Mat_LogClose();
@@ -219,6 +225,12 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   errno = 0;
   MatFile file(Mat_CreateVer(target.c_str(), header.c_str(), MAT_FT_MAT73));
   const auto fail = [&](ConversionStatus status, int systemError) {
+    // Emptied first: should the close fail on a full disk, HDF5 keeps the
+    // file open to the process's end, and then it holds no space.
+    if (!output->temporaryPath().empty()) {
+      std::error_code ignored;
+      std::filesystem::resize_file(target, 0, ignored);
+    }
     file.Close();
     output->Discard();
     result.status = status;

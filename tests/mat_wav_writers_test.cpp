@@ -477,6 +477,9 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
     EXPECT_NE(result.systemError, 0);
     EXPECT_EQ(ReadWholeFile(out), "earlier");
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+    // The libraries are in order for the next file of the batch.
+    const std::string next = dir.file(std::string("next.") + writer.name);
+    EXPECT_TRUE(writer.write(record, next.c_str(), RequestFor("in.wfm"), Options()).ok());
 
     if (testing::FileExists("/dev/full")) {
       const ConversionResult full =
