@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,9 +20,9 @@ namespace korvane {
 
 namespace {
 
-// Samples per appended part: 12 MiB of buffers, few enough parts that their
-// bookkeeping costs nothing next to the bytes.
-constexpr std::int64_t kSamplesPerBlock = 1 << 20;
+// Samples per block: 768 KiB of buffers, which stay in the processor's cache
+// until the kernel has copied them; one chunk of each column.
+constexpr std::int64_t kSamplesPerBlock = 1 << 16;
 // MATLAB's namelengthmax.
 constexpr std::size_t kMaxFieldName = 63;
 
@@ -156,11 +157,93 @@ MatVar SettingsStruct(const std::vector<RecordSetting>& settings, const char* am
   return Struct("settings", std::move(values));
 }
 
-// An N x 1 column of count values at data, without copying them.
-MatVar Column(const char* name, matio_classes type, matio_types dataType, std::int64_t count,
-              void* data) {
-  std::size_t dims[2] = {static_cast<std::size_t>(count), 1};
-  return MatVar(Mat_VarCreate(name, type, dataType, 2, dims, data, MAT_F_DONT_COPY_DATA));
+// An empty N x 1 column, as matio writes one.
+MatVar EmptyColumn(const char* name, matio_classes type, matio_types dataType) {
+  std::size_t dims[2] = {0, 1};
+  return MatVar(Mat_VarCreate(name, type, dataType, 2, dims, nullptr, 0));
+}
+
+// An HDF5 identifier closed by its kind's close function.
+class H5Handle {
+ public:
+  H5Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+  ~H5Handle() { Close(); }
+  H5Handle(const H5Handle&) = delete;
+  H5Handle& operator=(const H5Handle&) = delete;
+
+  hid_t get() const { return id_; }
+  bool valid() const { return id_ >= 0; }
+  void Reset(hid_t id) {
+    Close();
+    id_ = id;
+  }
+  hid_t Release() {
+    const hid_t id = id_;
+    id_ = -1;
+    return id;
+  }
+  // False when the close failed.
+  bool Close() {
+    const hid_t id = id_;
+    id_ = -1;
+    return id < 0 || close_(id) >= 0;
+  }
+
+ private:
+  hid_t id_;
+  herr_t (*close_)(hid_t);
+};
+
+// Samples per chunk of the two columns: a block, 512 KiB of doubles.
+constexpr hsize_t kSamplesPerChunk = kSamplesPerBlock;
+
+// A column of count values as MATLAB stores an N x 1 array in MAT 7.3: an
+// HDF5 dataset of 1 x N (HDF5 names the dimensions the other way round) of
+// the class in its MATLAB_class attribute. It is chunked so that it can end
+// shorter should fewer samples come, and its chunks are written straight
+// from the caller's buffer: no chunk cache, no fill values.
+// Returns the dataset, or -1.
+hid_t CreateColumn(hid_t file, const char* name, hid_t fileType, const char* matlabClass,
+                   std::int64_t count) {
+  const hsize_t dims[2] = {1, static_cast<hsize_t>(count)};
+  const hsize_t maxDims[2] = {1, H5S_UNLIMITED};
+  const hsize_t chunk[2] = {1, dims[1] < kSamplesPerChunk ? dims[1] : kSamplesPerChunk};
+  const H5Handle space(H5Screate_simple(2, dims, maxDims), &H5Sclose);
+  const H5Handle creation(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+  const H5Handle access(H5Pcreate(H5P_DATASET_ACCESS), &H5Pclose);
+  if (!space.valid() || !creation.valid() || !access.valid() ||
+      H5Pset_chunk(creation.get(), 2, chunk) < 0 ||
+      H5Pset_fill_time(creation.get(), H5D_FILL_TIME_NEVER) < 0 ||
+      H5Pset_chunk_cache(access.get(), 0, 0, H5D_CHUNK_CACHE_W0_DEFAULT) < 0) {
+    return -1;
+  }
+  H5Handle dataset(
+      H5Dcreate2(file, name, fileType, space.get(), H5P_DEFAULT, creation.get(), access.get()),
+      &H5Dclose);
+  if (!dataset.valid()) return -1;
+  const H5Handle text(H5Tcopy(H5T_C_S1), &H5Tclose);
+  const H5Handle scalar(H5Screate(H5S_SCALAR), &H5Sclose);
+  bool named =
+      text.valid() && scalar.valid() && H5Tset_size(text.get(), std::strlen(matlabClass)) >= 0;
+  if (named) {
+    const H5Handle attribute(H5Acreate2(dataset.get(), "MATLAB_class", text.get(), scalar.get(),
+                                        H5P_DEFAULT, H5P_DEFAULT),
+                             &H5Aclose);
+    named = attribute.valid() && H5Awrite(attribute.get(), text.get(), matlabClass) >= 0;
+  }
+  return named ? dataset.Release() : -1;
+}
+
+// Writes count values at data to the column's elements first .. first + count - 1.
+bool WriteColumnPart(hid_t dataset, hid_t memoryType, std::int64_t first, std::int64_t count,
+                     const void* data) {
+  const H5Handle fileSpace(H5Dget_space(dataset), &H5Sclose);
+  const hsize_t start[2] = {0, static_cast<hsize_t>(first)};
+  const hsize_t size[2] = {1, static_cast<hsize_t>(count)};
+  const H5Handle memorySpace(H5Screate_simple(2, size, nullptr), &H5Sclose);
+  return fileSpace.valid() && memorySpace.valid() &&
+         H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, start, nullptr, size, nullptr) >= 0 &&
+         H5Dwrite(dataset, memoryType, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, data) >= 0;
 }
 
 class MatFile {
@@ -182,8 +265,8 @@ class MatFile {
   mat_t* file_;
 };
 
-// The libraries give matio error codes, not the system's: the errno their
-// last system call left, or EIO.
+// The libraries give their own error codes, not the system's: the errno
+// their last system call left, or EIO.
 int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
@@ -224,6 +307,9 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
       std::string("MATLAB 7.3 MAT-file, Created by: korvane-convert ") + KORVANE_VERSION;
   errno = 0;
   MatFile file(Mat_CreateVer(target.c_str(), header.c_str(), MAT_FT_MAT73));
+  H5Handle hdf5File(-1, &H5Fclose);
+  H5Handle timeColumn(-1, &H5Dclose);
+  H5Handle amplitudeColumn(-1, &H5Dclose);
   const auto fail = [&](ConversionStatus status, int systemError) {
     // Emptied first: should the close fail on a full disk, HDF5 keeps the
     // file open to the process's end, and then it holds no space.
@@ -231,6 +317,9 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
       std::error_code ignored;
       std::filesystem::resize_file(target, 0, ignored);
     }
+    timeColumn.Close();
+    amplitudeColumn.Close();
+    hdf5File.Close();
     file.Close();
     output->Discard();
     result.status = status;
@@ -249,53 +338,79 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   }
 
   const std::int64_t count = record.samples.count;
-  const std::int64_t blockSize = count < kSamplesPerBlock ? count : kSamplesPerBlock;
-  std::vector<double> times(static_cast<std::size_t>(blockSize));
-  std::vector<float> amplitudes(static_cast<std::size_t>(blockSize));
-  // Each block is appended to the two columns: chunked datasets that grow,
-  // so no column is ever whole in memory and none is bound by the 2 GiB of
-  // the older MAT versions.
-  const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
-    ConversionResult step;
-    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-      step.status = ConversionStatus::kCancelled;
-      return step;
-    }
-    FillSampleTimes(record, first, block.count, times.data());
-    FillSampleAmplitudes(record, block, amplitudes.data());
-    const MatVar time = Column("time", MAT_C_DOUBLE, MAT_T_DOUBLE, block.count, times.data());
-    const MatVar amplitude =
-        Column("amplitude", MAT_C_SINGLE, MAT_T_SINGLE, block.count, amplitudes.data());
+  if (count == 0) {
+    // An empty record gets its two 0 x 1 columns as matio writes them.
+    const MatVar time = EmptyColumn("time", MAT_C_DOUBLE, MAT_T_DOUBLE);
+    const MatVar amplitude = EmptyColumn("amplitude", MAT_C_SINGLE, MAT_T_SINGLE);
     errno = 0;
-    if (!time || !amplitude ||
-        Mat_VarWriteAppend(file.get(), time.get(), MAT_COMPRESSION_NONE, 1) != 0 ||
-        Mat_VarWriteAppend(file.get(), amplitude.get(), MAT_COMPRESSION_NONE, 1) != 0) {
-      step.status = ConversionStatus::kOutputWriteFailed;
-      step.systemError = SystemErrorAfterFailure();
-      return step;
-    }
-    ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
-                             std::memory_order_relaxed);
-    return step;
-  };
-  const ConversionResult visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
-  if (!visited.ok()) return fail(visited.status, visited.systemError);
-  const std::int64_t written = visited.sampleBytesRead / record.samples.width;
-  if (written == 0) {
-    // Appending needs data: an empty record gets its two 0 x 1 columns whole.
-    errno = 0;
-    const MatVar time = Column("time", MAT_C_DOUBLE, MAT_T_DOUBLE, 0, nullptr);
-    const MatVar amplitude = Column("amplitude", MAT_C_SINGLE, MAT_T_SINGLE, 0, nullptr);
     if (!time || !amplitude || Mat_VarWrite(file.get(), time.get(), MAT_COMPRESSION_NONE) != 0 ||
         Mat_VarWrite(file.get(), amplitude.get(), MAT_COMPRESSION_NONE) != 0) {
       return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
     }
   }
-
   errno = 0;
   if (file.Close() != 0) {
     return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
+
+  // The two columns go into the file matio made, written by HDF5 itself: a
+  // block at a time straight from the buffers, so no column is ever whole
+  // in memory, none is bound by the 2 GiB of the older MAT versions, and
+  // the bytes are not copied on the way (matio's appending goes through
+  // 4096-element chunks and HDF5's chunk cache, copying each byte twice).
+  std::int64_t written = 0;
+  ConversionResult visited;
+  if (count > 0) {
+    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+    // The same format versions as matio's, which MATLAB reads.
+    if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_V18);
+    errno = 0;
+    hdf5File.Reset(H5Fopen(target.c_str(), H5F_ACC_RDWR, access.get()));
+    if (hdf5File.valid()) {
+      timeColumn.Reset(CreateColumn(hdf5File.get(), "time", H5T_IEEE_F64LE, "double", count));
+      amplitudeColumn.Reset(
+          CreateColumn(hdf5File.get(), "amplitude", H5T_IEEE_F32LE, "single", count));
+    }
+    if (!timeColumn.valid() || !amplitudeColumn.valid()) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    }
+    const std::int64_t blockSize = count < kSamplesPerBlock ? count : kSamplesPerBlock;
+    std::vector<double> times(static_cast<std::size_t>(blockSize));
+    std::vector<float> amplitudes(static_cast<std::size_t>(blockSize));
+    const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
+      ConversionResult step;
+      if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+        step.status = ConversionStatus::kCancelled;
+        return step;
+      }
+      FillSampleTimes(record, first, block.count, times.data());
+      FillSampleAmplitudes(record, block, amplitudes.data());
+      errno = 0;
+      if (first + block.count > count ||
+          !WriteColumnPart(timeColumn.get(), H5T_NATIVE_DOUBLE, first, block.count, times.data()) ||
+          !WriteColumnPart(amplitudeColumn.get(), H5T_NATIVE_FLOAT, first, block.count,
+                           amplitudes.data())) {
+        step.status = ConversionStatus::kOutputWriteFailed;
+        step.systemError = SystemErrorAfterFailure();
+        return step;
+      }
+      ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
+                               std::memory_order_relaxed);
+      return step;
+    };
+    visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
+    if (!visited.ok()) return fail(visited.status, visited.systemError);
+    written = visited.sampleBytesRead / record.samples.width;
+    // Fewer samples than announced (the input shrank): the columns end there.
+    const hsize_t dims[2] = {1, static_cast<hsize_t>(written)};
+    errno = 0;
+    if ((written < count && (H5Dset_extent(timeColumn.get(), dims) < 0 ||
+                             H5Dset_extent(amplitudeColumn.get(), dims) < 0)) ||
+        !timeColumn.Close() || !amplitudeColumn.Close() || !hdf5File.Close()) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    }
+  }
+
   if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
     return fail(ConversionStatus::kCancelled, 0);
   }
@@ -304,7 +419,7 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   error = output->Finish();
   if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
   ConversionProgress.store(100, std::memory_order_relaxed);
-  result.sampleBytesRead = visited.sampleBytesRead;
+  result.sampleBytesRead = count > 0 ? visited.sampleBytesRead : 0;
   result.rowsWritten = written;
   result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;

@@ -18,8 +18,9 @@ namespace korvane {
 
 namespace {
 
-// Samples per write: 4 MiB of floats.
-constexpr std::int64_t kSamplesPerBlock = 1 << 20;
+// Samples per write: 256 KiB of floats, which stay in the processor's cache
+// until the kernel has copied them.
+constexpr std::int64_t kSamplesPerBlock = 1 << 16;
 constexpr std::int64_t kBytesPerSample = 4;
 // The header's fields are 32 bits: the sample rate, and the byte rate (the
 // rate x 4 bytes) beside it; libsndfile takes the rate as an int.

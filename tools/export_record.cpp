@@ -2,7 +2,10 @@
 // themselves, as korvane-convert --format does, for the readers' checks and
 // the benchmarks:
 //   export-record mat|wav INPUT OUTPUT [--overwrite]
-// Exit status 0, or 1 with the failure's status and system error.
+// Prints the samples and bytes written and the seconds the writer took (the
+// input's loading left out). Exit status 0, or 1 with the failure's status
+// and system error.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,16 +43,18 @@ int main(int argc, char** argv) {
   request.fileName = slash != nullptr ? slash + 1 : argv[2];
   request.samplesTruncated = loaded.samplesTruncated;
   request.replace = argc == 5;
+  const auto start = std::chrono::steady_clock::now();
   const ConversionResult written =
       format == "mat" ? WriteMatFile(record, argv[3], request, ConversionOptions{})
                       : WriteWavFile(record, argv[3], request, ConversionOptions{});
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   ReleaseSampleBuffer(samples, kSampleCapacity);
   if (!written.ok()) {
     std::fprintf(stderr, "export-record: %s: status %d, error %d\n", argv[3],
                  static_cast<int>(written.status), written.systemError);
     return 1;
   }
-  std::printf("%lld samples, %lld bytes\n", static_cast<long long>(written.rowsWritten),
-              static_cast<long long>(written.bytesWritten));
+  std::printf("%lld samples, %lld bytes, %.3f s\n", static_cast<long long>(written.rowsWritten),
+              static_cast<long long>(written.bytesWritten), seconds.count());
   return 0;
 }

@@ -196,7 +196,7 @@ def check_wav(wave, path, what, version):
           (rate, 1, wave.count, "WAV", "FLOAT"),
           "%s: soundfile info %s" % (what, (info.samplerate, info.channels, info.frames,
                                             info.format, info.subtype)))
-    samples, read_rate = soundfile.read(path, dtype="float32")
+    samples, _ = soundfile.read(path, dtype="float32")
     same_bits(samples, wave.amplitudes, what + ": soundfile samples")
     with soundfile.SoundFile(path) as f:
         settings = json.loads(f.comment)
