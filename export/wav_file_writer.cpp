@@ -1,6 +1,8 @@
 #include "export/wav_file_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -108,8 +110,14 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   format.format =
       (WavNeedsRf64(record.samples.count, stringBytes) ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
       SF_FORMAT_FLOAT;
+  // Opened by us without O_TRUNC (sf_open truncates): ext4 writes back a
+  // file that was truncated at its open when it is closed, its guard for
+  // programs that replace a file in place, which would make the close wait
+  // for the whole file. The temporary file is new and empty anyway.
   errno = 0;
-  SoundFile file(sf_open(target.c_str(), SFM_WRITE, &format));
+  const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  // libsndfile owns the descriptor from here, and closes it on a failed open too.
+  SoundFile file(descriptor >= 0 ? sf_open_fd(descriptor, SFM_WRITE, &format, SF_TRUE) : nullptr);
   const auto fail = [&](ConversionStatus status, int systemError) {
     file.reset();
     output->Discard();
