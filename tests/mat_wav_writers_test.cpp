@@ -24,6 +24,7 @@
 #include "conversion/sample_summary.h"
 #include "export/mat_file_writer.h"
 #include "export/record_settings.h"
+#include "export/sample_values.h"
 #include "export/wav_file_writer.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
@@ -229,6 +230,29 @@ TEST(MatWavWriters, WavSamplesAreTheTablesFloatsBitForBit) {
       ASSERT_TRUE(SameBits(contents.samples[i], SampleAmplitude(record, i))) << "sample " << i;
     }
   }
+}
+
+// The block arithmetic against the one-sample functions, far into a long
+// record and for the steps that stress the time column.
+TEST(MatWavWriters, BlockValuesAreSampleTimeAndAmplitudeAtAnyOffset) {
+  const WaveFileBuilder wave = Samples32(64);
+  WaveRecord record = RecordOf(wave);
+  for (const double step : testing::kTimeColumnSteps) {
+    record.quantities.timeStep = step;
+    for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1} << 20,
+                                     (std::int64_t{1} << 40) + 3, (std::int64_t{1} << 52) - 5}) {
+      double times[8];
+      FillSampleTimes(record, first, 8, times);
+      for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(SameBits(times[k], SampleTime(record, first + k)))
+            << "step " << step << ", sample " << first + k;
+      }
+    }
+  }
+  float amplitudes[64];
+  FillSampleAmplitudes(record, record.samples, amplitudes);
+  for (int i = 0; i < 64; ++i)
+    EXPECT_TRUE(SameBits(amplitudes[i], SampleAmplitude(record, i))) << i;
 }
 
 // ---- the settings -------------------------------------------------------
