@@ -161,10 +161,12 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   if (!visited.ok()) return fail(visited.status, visited.systemError);
 
   // The close writes the header's final sizes but reports only the close
-  // itself: a failure there shows when the file is read back.
+  // itself: a failure there shows when the file is read back (a device
+  // written directly cannot be).
   errno = 0;
   if (sf_close(file.release()) != 0 ||
-      !ReadsBack(target, visited.sampleBytesRead / record.samples.width, comment)) {
+      (!output->temporaryPath().empty() &&
+       !ReadsBack(target, visited.sampleBytesRead / record.samples.width, comment))) {
     return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
   if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {

@@ -511,6 +511,8 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
       EXPECT_EQ(full.status, ConversionStatus::kOutputWriteFailed);
       if (std::string(writer.name) == "wav") {
         EXPECT_EQ(full.systemError, ENOSPC);
+        // A device that takes the bytes is written to, with no reading back.
+        EXPECT_TRUE(writer.write(record, "/dev/null", RequestFor("in.wfm", true), Options()).ok());
       }
       EXPECT_NE(full.systemError, 0);
     }
