@@ -1,15 +1,213 @@
 #include "export/mat_file_writer.h"
 
+#include <hdf5.h>
+#include <matio.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/sample_blocks.h"
+#include "conversion/table_output.h"
+#include "export/mat_columns.h"
+#include "export/mat_settings.h"
+#include "export/record_settings.h"
+#include "export/sample_values.h"
 
 namespace korvane {
 
-// Not written yet.
-ConversionResult WriteMatFile(const WaveRecord&, const char*, const ExportRequest&,
-                              const ConversionOptions&) {
+namespace {
+
+// Samples per block: 768 KiB of buffers, which stay in the processor's cache
+// until the kernel has copied them; one chunk of each column.
+constexpr std::int64_t kSamplesPerBlock = 1 << 16;
+struct MatVarDeleter {
+  void operator()(matvar_t* variable) const { Mat_VarFree(variable); }
+};
+using MatVar = std::unique_ptr<matvar_t, MatVarDeleter>;
+
+// An empty N x 1 column, as matio writes one.
+MatVar EmptyColumn(const char* name, matio_classes type, matio_types dataType) {
+  std::size_t dims[2] = {0, 1};
+  return MatVar(Mat_VarCreate(name, type, dataType, 2, dims, nullptr, 0));
+}
+
+class MatFile {
+ public:
+  explicit MatFile(mat_t* file) : file_(file) {}
+  ~MatFile() { Close(); }
+  MatFile(const MatFile&) = delete;
+  MatFile& operator=(const MatFile&) = delete;
+
+  mat_t* get() const { return file_; }
+  // 0 or a matio error.
+  int Close() {
+    mat_t* file = file_;
+    file_ = nullptr;
+    return file != nullptr ? Mat_Close(file) : 0;
+  }
+
+ private:
+  mat_t* file_;
+};
+
+// The libraries give their own error codes, not the system's: the errno
+// their last system call left, or EIO.
+int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
+ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
+                              const ExportRequest& request, const ConversionOptions& options) {
   ConversionResult result;
-  result.status = ConversionStatus::kOutputOpenFailed;
-  result.systemError = ENOSYS;
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
+  if (!output) {
+    result.status = ConversionStatus::kOutputOpenFailed;
+    result.systemError = error;
+    return result;
+  }
+  // A device given with --overwrite has no temporary file: write it by name.
+  const std::string target =
+      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+
+  // HDF5 keeps a file whose close failed (a full disk) half torn down, and
+  // its exit handler then crashes on it: it is left to the process's end.
+  // Only possible before anything else starts the library.
+  static const herr_t noExitHandler = H5dont_atexit();
+  static_cast<void>(noExitHandler);
+  // matio reports through a log that is off unless started, but HDF5 prints
+  // its error stack by default: failures are ours to word, not theirs.
+  Mat_LogClose();
+
+  LocalDateTime now;
+  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
+  if (!clock(&now)) now = LocalDateTime{};
+  RecordSettingsRequest settingsRequest;
+  settingsRequest.fileName = request.fileName;
+  settingsRequest.samplesTruncated = request.samplesTruncated;
+  settingsRequest.now = now;
+  const std::vector<RecordSetting> settings = DescribeRecordSettings(record, settingsRequest);
+
+  const std::string header =
+      std::string("MATLAB 7.3 MAT-file, Created by: korvane-convert ") + KORVANE_VERSION;
+  errno = 0;
+  MatFile file(Mat_CreateVer(target.c_str(), header.c_str(), MAT_FT_MAT73));
+  H5Handle hdf5File(-1, &H5Fclose);
+  H5Handle timeColumn(-1, &H5Dclose);
+  H5Handle amplitudeColumn(-1, &H5Dclose);
+  const auto fail = [&](ConversionStatus status, int systemError) {
+    // Emptied first: should the close fail on a full disk, HDF5 keeps the
+    // file open to the process's end, and then it holds no space.
+    if (!output->temporaryPath().empty()) {
+      std::error_code ignored;
+      std::filesystem::resize_file(target, 0, ignored);
+    }
+    timeColumn.Close();
+    amplitudeColumn.Close();
+    hdf5File.Close();
+    file.Close();
+    output->Discard();
+    result.status = status;
+    result.systemError = systemError;
+    return result;
+  };
+  if (file.get() == nullptr) {
+    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  }
+
+  MatVar settingsVariable(NewMatSettings(settings, record.quantities.unit));
+  errno = 0;
+  if (!settingsVariable ||
+      Mat_VarWrite(file.get(), settingsVariable.get(), MAT_COMPRESSION_NONE) != 0) {
+    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  }
+
+  const std::int64_t count = record.samples.count;
+  if (count == 0) {
+    // An empty record gets its two 0 x 1 columns as matio writes them.
+    const MatVar time = EmptyColumn("time", MAT_C_DOUBLE, MAT_T_DOUBLE);
+    const MatVar amplitude = EmptyColumn("amplitude", MAT_C_SINGLE, MAT_T_SINGLE);
+    errno = 0;
+    if (!time || !amplitude || Mat_VarWrite(file.get(), time.get(), MAT_COMPRESSION_NONE) != 0 ||
+        Mat_VarWrite(file.get(), amplitude.get(), MAT_COMPRESSION_NONE) != 0) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    }
+  }
+  errno = 0;
+  if (file.Close() != 0) {
+    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  }
+
+  // The two columns, written by HDF5 into the file matio made (mat_columns.h).
+  std::int64_t written = 0;
+  ConversionResult visited;
+  if (count > 0) {
+    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+    // The same format versions as matio's, which MATLAB reads.
+    if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_V18);
+    errno = 0;
+    hdf5File.Reset(H5Fopen(target.c_str(), H5F_ACC_RDWR, access.get()));
+    if (hdf5File.valid()) {
+      timeColumn.Reset(CreateMatColumn(hdf5File.get(), "time", H5T_IEEE_F64LE, "double", count,
+                                       kSamplesPerBlock));
+      amplitudeColumn.Reset(CreateMatColumn(hdf5File.get(), "amplitude", H5T_IEEE_F32LE, "single",
+                                            count, kSamplesPerBlock));
+    }
+    if (!timeColumn.valid() || !amplitudeColumn.valid()) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    }
+    const std::int64_t blockSize = count < kSamplesPerBlock ? count : kSamplesPerBlock;
+    std::vector<double> times(static_cast<std::size_t>(blockSize));
+    std::vector<float> amplitudes(static_cast<std::size_t>(blockSize));
+    const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
+      ConversionResult step;
+      if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+        step.status = ConversionStatus::kCancelled;
+        return step;
+      }
+      FillSampleTimes(record, first, block.count, times.data());
+      FillSampleAmplitudes(record, block, amplitudes.data());
+      errno = 0;
+      if (first + block.count > count ||
+          !WriteMatColumnPart(timeColumn.get(), H5T_NATIVE_DOUBLE, first, block.count,
+                              times.data()) ||
+          !WriteMatColumnPart(amplitudeColumn.get(), H5T_NATIVE_FLOAT, first, block.count,
+                              amplitudes.data())) {
+        step.status = ConversionStatus::kOutputWriteFailed;
+        step.systemError = SystemErrorAfterFailure();
+        return step;
+      }
+      ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
+                               std::memory_order_relaxed);
+      return step;
+    };
+    visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
+    if (!visited.ok()) return fail(visited.status, visited.systemError);
+    written = visited.sampleBytesRead / record.samples.width;
+    // Fewer samples than announced (the input shrank): the columns end there.
+    const hsize_t dims[2] = {1, static_cast<hsize_t>(written)};
+    errno = 0;
+    if ((written < count && (H5Dset_extent(timeColumn.get(), dims) < 0 ||
+                             H5Dset_extent(amplitudeColumn.get(), dims) < 0)) ||
+        !timeColumn.Close() || !amplitudeColumn.Close() || !hdf5File.Close()) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    }
+  }
+
+  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+    return fail(ConversionStatus::kCancelled, 0);
+  }
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
+  error = output->Finish();
+  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
+  ConversionProgress.store(100, std::memory_order_relaxed);
+  result.sampleBytesRead = count > 0 ? visited.sampleBytesRead : 0;
+  result.rowsWritten = written;
+  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 

@@ -1,15 +1,185 @@
 #include "export/wav_file_writer.h"
 
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/sample_blocks.h"
+#include "conversion/table_output.h"
+#include "export/record_settings.h"
+#include "export/sample_rate.h"
+#include "export/sample_values.h"
 
 namespace korvane {
 
-// Not written yet.
-ConversionResult WriteWavFile(const WaveRecord&, const char*, const ExportRequest&,
-                              const ConversionOptions&) {
+namespace {
+
+// Samples per write: 256 KiB of floats, which stay in the processor's cache
+// until the kernel has copied them.
+constexpr std::int64_t kSamplesPerBlock = 1 << 16;
+constexpr std::int64_t kBytesPerSample = 4;
+// The header's fields are 32 bits: the sample rate, and the byte rate (the
+// rate x 4 bytes) beside it; libsndfile takes the rate as an int.
+constexpr std::int64_t kMostHertz = 0xFFFFFFFFll / kBytesPerSample;
+// A RIFF file's sizes are 32 bits; past them the data go into RF64. What
+// libsndfile puts before the data besides the strings is a few hundred bytes.
+constexpr std::int64_t kMostRiffBytes = 0xFFFFFFFFll;
+constexpr std::int64_t kHeaderAllowance = 4096;
+
+struct SoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+
+int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
+
+// Whether the finished file at path opens as a WAV of frames frames with
+// comment in its INFO chunk.
+bool ReadsBack(const std::string& path, std::int64_t frames, const std::string& comment) {
+  SF_INFO format{};
+  const SoundFile file(sf_open(path.c_str(), SFM_READ, &format));
+  if (!file || format.frames != frames) return false;
+  const char* stored = sf_get_string(file.get(), SF_STR_COMMENT);
+  return stored != nullptr && comment == stored;
+}
+
+}  // namespace
+
+bool WavNeedsRf64(std::int64_t sampleCount, std::int64_t stringBytes) {
+  return sampleCount * kBytesPerSample + stringBytes + kHeaderAllowance > kMostRiffBytes;
+}
+
+ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
+                              const ExportRequest& request, const ConversionOptions& options) {
   ConversionResult result;
-  result.status = ConversionStatus::kOutputOpenFailed;
-  result.systemError = ENOSYS;
+  const SampleRate rate = SampleRateOf(record.quantities.timeStep);
+  if (!rate.valid || rate.hertz > kMostHertz) {
+    result.status = ConversionStatus::kNoSampleRate;
+    return result;
+  }
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
+  if (!output) {
+    result.status = ConversionStatus::kOutputOpenFailed;
+    result.systemError = error;
+    return result;
+  }
+  // A device given with --overwrite has no temporary file: write it by name.
+  const std::string target =
+      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+
+  LocalDateTime now;
+  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
+  if (!clock(&now)) now = LocalDateTime{};
+  RecordSettingsRequest settingsRequest;
+  settingsRequest.fileName = request.fileName;
+  settingsRequest.samplesTruncated = request.samplesTruncated;
+  settingsRequest.now = now;
+  std::vector<RecordSetting> settings = DescribeRecordSettings(record, settingsRequest);
+  RecordSetting hertz;
+  hertz.name = "Sample Rate";
+  hertz.type = SettingType::kNumber;
+  hertz.number = static_cast<double>(rate.hertz);
+  hertz.text = std::to_string(rate.hertz);
+  hertz.unit = "Hz";
+  settings.push_back(hertz);
+  RecordSetting rounded;
+  rounded.name = "Sample Rate Rounded";
+  rounded.type = SettingType::kFlag;
+  rounded.flag = rate.rounded;
+  rounded.text = rate.rounded ? "yes" : "no";
+  settings.push_back(rounded);
+  // The settings go into the INFO chunk: the comment holds their JSON, the
+  // title the input's name, the software this converter (libsndfile adds its
+  // own name and version to it).
+  const std::string comment = RecordSettingsJson(settings);
+  const std::string software = std::string("korvane-convert ") + KORVANE_VERSION;
+  const std::string& title = request.fileName;
+
+  SF_INFO format{};
+  format.samplerate = static_cast<int>(rate.hertz);
+  format.channels = 1;
+  const std::int64_t stringBytes =
+      static_cast<std::int64_t>(comment.size() + software.size() + title.size());
+  format.format =
+      (WavNeedsRf64(record.samples.count, stringBytes) ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
+      SF_FORMAT_FLOAT;
+  // Opened by us without O_TRUNC (sf_open truncates): ext4 writes back a
+  // file that was truncated at its open when it is closed, its guard for
+  // programs that replace a file in place, which would make the close wait
+  // for the whole file. The temporary file is new and empty anyway.
+  errno = 0;
+  const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  // libsndfile owns the descriptor from here, and closes it on a failed open too.
+  SoundFile file(descriptor >= 0 ? sf_open_fd(descriptor, SFM_WRITE, &format, SF_TRUE) : nullptr);
+  const auto fail = [&](ConversionStatus status, int systemError) {
+    file.reset();
+    output->Discard();
+    result.status = status;
+    result.systemError = systemError;
+    return result;
+  };
+  if (!file) return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  // The PEAK chunk carries the time it was written: without it the same
+  // input gives the same file.
+  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  // Set before the samples, the strings go into an INFO chunk ahead of
+  // them, where readers that stop at the data find them too.
+  if (sf_set_string(file.get(), SF_STR_COMMENT, comment.c_str()) != 0 ||
+      sf_set_string(file.get(), SF_STR_SOFTWARE, software.c_str()) != 0 ||
+      (!title.empty() && sf_set_string(file.get(), SF_STR_TITLE, title.c_str()) != 0)) {
+    return fail(ConversionStatus::kOutputWriteFailed, EINVAL);
+  }
+
+  const std::int64_t count = record.samples.count;
+  std::vector<float> amplitudes(
+      static_cast<std::size_t>(count < kSamplesPerBlock ? count : kSamplesPerBlock));
+  const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
+    ConversionResult step;
+    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+      step.status = ConversionStatus::kCancelled;
+      return step;
+    }
+    FillSampleAmplitudes(record, block, amplitudes.data());
+    errno = 0;
+    if (sf_write_float(file.get(), amplitudes.data(), block.count) != block.count) {
+      step.status = ConversionStatus::kOutputWriteFailed;
+      step.systemError = SystemErrorAfterFailure();
+      return step;
+    }
+    ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
+                             std::memory_order_relaxed);
+    return step;
+  };
+  const ConversionResult visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
+  if (!visited.ok()) return fail(visited.status, visited.systemError);
+
+  // The close writes the header's final sizes but reports only the close
+  // itself: a failure there shows when the file is read back (a device
+  // written directly cannot be).
+  errno = 0;
+  if (sf_close(file.release()) != 0 ||
+      (!output->temporaryPath().empty() &&
+       !ReadsBack(target, visited.sampleBytesRead / record.samples.width, comment))) {
+    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  }
+  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+    return fail(ConversionStatus::kCancelled, 0);
+  }
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
+  error = output->Finish();
+  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
+  ConversionProgress.store(100, std::memory_order_relaxed);
+  result.sampleBytesRead = visited.sampleBytesRead;
+  result.rowsWritten = visited.sampleBytesRead / record.samples.width;
+  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 

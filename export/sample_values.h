@@ -1,0 +1,20 @@
+// The values the binary exports store for a block of samples, computed from
+// the block's raw samples as the legacy table computes them before printing:
+// the time of sample i as the double i x time step (SampleTime) and the
+// amplitude as the float the table formats (SampleAmplitude).
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/wave_record.h"
+
+namespace korvane {
+
+// times[k] = the time of sample firstSample + k, for k < count.
+void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
+                     double* times);
+
+// amplitudes[k] = the amplitude of the block's sample k, for k < block.count.
+void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes);
+
+}  // namespace korvane

@@ -1,0 +1,269 @@
+#!/usr/bin/python3
+"""The mat and wav exports read by the programs people use, every value
+compared bit for bit with the values computed here from the waveform file's
+own bytes (numpy, after the legacy program's arithmetic):
+
+  mat  h5py reads time, amplitude and the settings struct, with the classes
+       MATLAB and Octave load them as; scipy.io tells the file is MAT 7.3.
+  wav  soundfile (libsndfile) reads the rate, channels, frames, float32
+       samples and the INFO strings; soxi reads rate, channels, samples
+       and encoding; a RIFF walk of our own reads every chunk again.
+
+Inputs: the demo, a 10-million-row 16-bit input and a 32-bit one, made
+with make-large-wave.
+
+    binary_exports_check.py MAKE_LARGE_WAVE DEMO_WFM --writer EXPORT_RECORD
+    binary_exports_check.py MAKE_LARGE_WAVE DEMO_WFM --cli KORVANE_CONVERT
+
+--writer runs the writers through tools/export-record; --cli through
+korvane-convert --format mat|wav. Exits 0 when every check passes, 1
+otherwise, 77 when numpy, h5py, soundfile or soxi is missing.
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+try:
+    import h5py
+    import numpy as np
+    import soundfile
+except ImportError as missing:
+    print("SKIP: %s" % missing)
+    sys.exit(77)
+SOXI = shutil.which("soxi")
+if SOXI is None:
+    print("SKIP: soxi (sox) is not installed")
+    sys.exit(77)
+
+HEADER_SIZE = 200
+SAMPLE_CAPACITY = 0x10000000
+SOURCES = {1: "CH1", 2: "CH2", 3: "CH3", 4: "CH4", 33: "REF1", 34: "REF2", 35: "REF3",
+           36: "REF4", 65: "MATH"}
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL " + what)
+
+
+def same_bits(actual, expected, what):
+    """Equal bit for bit (NaNs and signed zeros included); names the first
+    differing element."""
+    actual = np.atleast_1d(actual)
+    expected = np.atleast_1d(expected)
+    if actual.shape != expected.shape or actual.dtype != expected.dtype:
+        check(False, "%s: %s %s, expected %s %s" % (what, actual.shape, actual.dtype,
+                                                    expected.shape, expected.dtype))
+        return
+    bits = {4: np.uint32, 8: np.uint64}[actual.dtype.itemsize]
+    differ = np.nonzero(actual.view(bits) != expected.view(bits))[0]
+    check(differ.size == 0, "%s: %d values differ, the first at %s (%r, expected %r)" % (
+        what, differ.size, differ[:1], actual[differ[:1]], expected[differ[:1]]))
+
+
+class Wave:
+    """The input as the legacy program reads it: the header's fields and the
+    values of its table, before rounding."""
+
+    def __init__(self, path):
+        raw = open(path, "rb").read()
+        h = raw[:HEADER_SIZE]
+        field = lambda kind, offset: struct.unpack_from("<" + kind, h, offset)[0]
+        span = (field("i", 8) - field("i", 4) + 1 + 2**31) % 2**32 - 2**31  # wraps in 32 bits
+        self.record_length = float(np.float32(field("i", 20)))
+        self.probe = float(np.float32(field("f", 48)))
+        self.source = SOURCES.get(field("i", 72), "")
+        self.time_step = float(span) * field("d", 104) / 50.0 / self.record_length
+        self.vertical_scale = self.probe * field("d", 112)
+        self.amplitude_step = self.vertical_scale / 50.0
+        self.current = field("i", 44) == 2
+        width = 4 if field("i", 120) == 32 else 2
+        area = raw[HEADER_SIZE:HEADER_SIZE + SAMPLE_CAPACITY]
+        self.truncated = len(raw) - HEADER_SIZE > SAMPLE_CAPACITY
+        count = len(area) // width
+        samples = np.frombuffer(area[:count * width], dtype="<i%d" % width)
+        if width == 4:  # 32-bit samples pass through float first
+            widened = samples.astype(np.float32).astype(np.float64)
+        else:
+            widened = samples.astype(np.float64)
+        self.amplitudes = (widened * self.amplitude_step).astype(np.float32)
+        self.times = np.arange(count, dtype=np.int64).astype(np.float64) * self.time_step
+        self.count = count
+        self.name = os.path.basename(path)
+
+
+def write(args, form, wave_path, out):
+    if args.cli:
+        command = [args.cli, "-q", "--format", form, wave_path, "-o", out]
+    else:
+        command = [args.writer, form, wave_path, out]
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit("%s failed: %s" % (" ".join(command), done.stderr))
+
+
+def text_of(dataset):
+    """A MATLAB char array stored by HDF5: UTF-16 code units, or empty."""
+    if "MATLAB_empty" in dataset.attrs:
+        return ""
+    units = np.asarray(dataset[()], dtype=np.uint16).ravel()
+    return units.tobytes().decode("utf-16-le")
+
+
+def check_mat(wave, path, what):
+    with open(path, "rb") as f:
+        head = f.read(128)
+    check(head.startswith(b"MATLAB 7.3 MAT-file"), what + ": header text %r" % head[:40])
+    check(head[124:128] == b"\x00\x02IM", what + ": version and byte order %r" % head[124:128])
+    try:
+        from scipy.io.matlab import matfile_version
+        check(matfile_version(path) == (2, 0), what + ": scipy reads version %s" % (
+            matfile_version(path),))
+    except ImportError:
+        pass
+    with h5py.File(path, "r") as f:
+        check(sorted(f.keys()) == ["amplitude", "settings", "time"], what + ": %s" % list(f))
+        for name, kind, values in (("time", b"double", wave.times),
+                                   ("amplitude", b"single", wave.amplitudes)):
+            column = f[name]
+            check(column.attrs.get("MATLAB_class") == kind, "%s: %s class" % (what, name))
+            # HDF5 holds MATLAB's N x 1 column as 1 x N.
+            check(column.shape == (1, wave.count), "%s: %s shape %s" % (what, name, column.shape))
+            same_bits(column[0, :], values, "%s: %s" % (what, name))
+        s = f["settings"]
+        check(s.attrs.get("MATLAB_class") == b"struct", what + ": settings is a struct")
+        fields = [bytes(b"".join(n)).decode() for n in s.attrs["MATLAB_fields"]]
+        check(set(fields) == set(s.keys()), what + ": MATLAB_fields %s" % fields)
+        number = lambda name: s[name][()].item() if s[name].attrs.get(
+            "MATLAB_class") == b"double" else None
+        for name, expected in (("TimeStep", wave.time_step), ("SampleCount", float(wave.count)),
+                               ("RecordLength", wave.record_length), ("ProbeAtten", wave.probe),
+                               ("VerticalScale", wave.vertical_scale)):
+            same_bits(np.float64(number(name)), np.float64(expected),
+                      "%s: settings.%s" % (what, name))
+        check(text_of(s["Source"]) == wave.source, what + ": settings.Source")
+        check(text_of(s["File"]) == wave.name, what + ": settings.File")
+        truncated = s["SamplesTruncated"]
+        check(truncated.attrs.get("MATLAB_class") == b"logical" and
+              bool(truncated[()].item()) == wave.truncated, what + ": settings.SamplesTruncated")
+        units = s["units"]
+        check(text_of(units["time"]) == "s" and text_of(units["TimeStep"]) == "s",
+              what + ": units of time")
+        check(text_of(units["amplitude"]) == ("A" if wave.current else "V"),
+              what + ": unit of amplitude")
+        check(text_of(s["text"]["RecordLength"]) == "%f Points" % wave.record_length,
+              what + ": text.RecordLength %r" % text_of(s["text"]["RecordLength"]))
+
+
+def riff_chunks(path):
+    """Every chunk of a RIFF file by id, LIST/INFO entries as 'INFO/ID'."""
+    data = open(path, "rb").read()
+    chunks = {"RIFF size": struct.unpack_from("<I", data, 4)[0], "form": data[8:12]}
+    at = 12
+    while at + 8 <= len(data):
+        ident, size = data[at:at + 4].decode("latin-1"), struct.unpack_from("<I", data, at + 4)[0]
+        body = data[at + 8:at + 8 + size]
+        if ident == "LIST" and body[:4] == b"INFO":
+            inner = 4
+            while inner + 8 <= len(body):
+                sub, sub_size = body[inner:inner + 4].decode(), struct.unpack_from(
+                    "<I", body, inner + 4)[0]
+                chunks["INFO/" + sub] = body[inner + 8:inner + 8 + sub_size].rstrip(b"\0")
+                inner += 8 + sub_size + (sub_size & 1)
+        else:
+            chunks[ident] = body
+        at += 8 + size + (size & 1)
+    chunks["file size"] = len(data)
+    return chunks
+
+
+def soxi(option, path):
+    done = subprocess.run([SOXI, option, path], capture_output=True, text=True)
+    return done.stdout.strip()
+
+
+def check_wav(wave, path, what, version):
+    rate = round(1.0 / wave.time_step)
+    info = soundfile.info(path)
+    check((info.samplerate, info.channels, info.frames, info.format, info.subtype) ==
+          (rate, 1, wave.count, "WAV", "FLOAT"),
+          "%s: soundfile info %s" % (what, (info.samplerate, info.channels, info.frames,
+                                            info.format, info.subtype)))
+    samples, _ = soundfile.read(path, dtype="float32")
+    same_bits(samples, wave.amplitudes, what + ": soundfile samples")
+    with soundfile.SoundFile(path) as f:
+        settings = json.loads(f.comment)
+        check(f.title == wave.name, what + ": title %r" % f.title)
+        check(f.software.startswith("korvane-convert " + version), what + ": software %r" %
+              f.software)
+    check(settings["Time Step"]["value"] == wave.time_step, what + ": Time Step in the comment")
+    check(settings["Sample Count"]["value"] == wave.count, what + ": Sample Count")
+    check(settings["Source"]["text"] == wave.source, what + ": Source")
+    check(settings["File"]["text"] == wave.name, what + ": File")
+    check(settings["Samples Truncated"]["value"] == wave.truncated, what + ": Samples Truncated")
+    check(settings["Sample Rate"]["value"] == rate and settings["Sample Rate"]["unit"] == "Hz",
+          what + ": Sample Rate")
+    check(settings["Sample Rate Rounded"]["value"] == (rate != 1.0 / wave.time_step),
+          what + ": Sample Rate Rounded")
+
+    # sox reads no INFO chunk of a WAV file, but the rest; it prints the
+    # rate with %g's six digits.
+    check((soxi("-r", path), soxi("-c", path), soxi("-s", path), soxi("-b", path)) ==
+          ("%g" % rate, "1", str(wave.count), "32"),
+          "%s: soxi %s" % (what, [soxi(o, path) for o in ("-r", "-c", "-s", "-b")]))
+    check(soxi("-e", path) == "Floating Point PCM", what + ": soxi encoding")
+
+    chunks = riff_chunks(path)
+    check(chunks["form"] == b"WAVE" and chunks["RIFF size"] == chunks["file size"] - 8,
+          what + ": RIFF header")
+    tag, channels, header_rate, byte_rate, align, bits = struct.unpack_from("<HHIIHH", chunks["fmt "])
+    check((tag, channels, header_rate, byte_rate, align, bits) == (3, 1, rate, 4 * rate, 4, 32),
+          what + ": fmt chunk %s" % ((tag, channels, header_rate, byte_rate, align, bits),))
+    check(struct.unpack_from("<I", chunks["fact"])[0] == wave.count, what + ": fact chunk")
+    same_bits(np.frombuffer(chunks["data"], dtype="<f4"), wave.amplitudes, what + ": data chunk")
+    check(json.loads(chunks["INFO/ICMT"].decode()) == settings, what + ": ICMT chunk")
+    check(chunks["INFO/INAM"].decode() == wave.name, what + ": INAM chunk")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("make_large_wave")
+    parser.add_argument("demo")
+    how = parser.add_mutually_exclusive_group(required=True)
+    how.add_argument("--writer")
+    how.add_argument("--cli")
+    parser.add_argument("--version", default="")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="korvane-binary-") as work:
+        inputs = [("demo", args.demo)]
+        for name, sample_bytes, bits in (("rows10m.wfm", 20000000, 16), ("wide.wfm", 4000000, 32)):
+            path = os.path.join(work, name)
+            subprocess.run([args.make_large_wave, path, str(sample_bytes), str(bits)], check=True)
+            inputs.append((name, path))
+        for what, wave_path in inputs:
+            wave = Wave(wave_path)
+            print("%s: %d samples, time step %r" % (what, wave.count, wave.time_step))
+            out = os.path.join(work, "out.mat")
+            write(args, "mat", wave_path, out)
+            check_mat(wave, out, what + " mat")
+            os.remove(out)
+            out = os.path.join(work, "out.wav")
+            write(args, "wav", wave_path, out)
+            check_wav(wave, out, what + " wav", args.version)
+            os.remove(out)
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

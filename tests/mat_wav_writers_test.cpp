@@ -1,0 +1,530 @@
+// The mat and wav writers: the values read back through the libraries'
+// own readers bit for bit against the legacy table's, the settings beside
+// them, the sample rates a WAV header refuses, and the rule that an output
+// appears only when complete (a failure or a cancel leaves nothing new and
+// an existing file as it was).
+#if defined(KORVANE_HAVE_EXPORTS)
+
+#include <gtest/gtest.h>
+#include <matio.h>
+#include <sndfile.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "conversion/sample_summary.h"
+#include "export/mat_file_writer.h"
+#include "export/record_settings.h"
+#include "export/sample_values.h"
+#include "export/wav_file_writer.h"
+#include "tests/test_support.h"
+#include "tools/wave_file_builder.h"
+
+// HDF5 keeps what a failed close of a file leaves (a full disk) to the
+// process's end, where its exit handler is not run (see WriteMatFile): under
+// LeakSanitizer that is HDF5's memory, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhdf5\n"; }
+
+namespace korvane {
+namespace {
+
+using testing::FixedClock;
+using testing::ReadWholeFile;
+using testing::SameBits;
+using testing::ScratchDir;
+using testing::WriteWholeFile;
+
+// A record over the builder's bytes, which must outlive it.
+WaveRecord RecordOf(const WaveFileBuilder& wave) {
+  const std::vector<unsigned char>& bytes = wave.bytes();
+  WaveHeader header;
+  std::memcpy(header.bytes, bytes.data(), kHeaderSize);
+  return MakeWaveRecord(header, bytes.data() + kHeaderSize,
+                        static_cast<std::int64_t>(bytes.size() - kHeaderSize));
+}
+
+// The extremes of each width, the values next to zero, and a noisy ramp.
+WaveFileBuilder Samples16(std::int64_t count) {
+  WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+  const std::int16_t edges[] = {0, 1, -1, 32767, -32768, 12345, -12345};
+  for (std::int64_t i = 0; i < count; ++i) {
+    wave.add16(i < 7 ? edges[i] : static_cast<std::int16_t>((i * 7919) % 65536 - 32768));
+  }
+  return wave;
+}
+
+WaveFileBuilder Samples32(std::int64_t count) {
+  WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+  wave.sampleBits(32).verticalScale(0.3);
+  // Past 2^24 a 32-bit sample loses bits through float, as in the table.
+  const std::int32_t edges[] = {0, 1, -1, 2147483647, -2147483647 - 1, 16777217, -16777217};
+  for (std::int64_t i = 0; i < count; ++i) {
+    wave.add32(i < 7 ? edges[i] : static_cast<std::int32_t>(i * 2654435761u));
+  }
+  return wave;
+}
+
+ExportRequest RequestFor(const std::string& fileName, bool replace = false) {
+  ExportRequest request;
+  request.fileName = fileName;
+  request.replace = replace;
+  return request;
+}
+
+ConversionOptions Options(const std::atomic<bool>* cancel = nullptr) {
+  ConversionOptions options;
+  options.clock = &FixedClock;
+  options.cancel = cancel;
+  return options;
+}
+
+using ExportWriter = std::function<ConversionResult(
+    const WaveRecord&, const char*, const ExportRequest&, const ConversionOptions&)>;
+
+struct Writer {
+  const char* name;
+  ExportWriter write;
+};
+
+const Writer kWriters[] = {{"mat", &WriteMatFile}, {"wav", &WriteWavFile}};
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// ---- reading back -------------------------------------------------------
+
+struct MatFileReader {
+  explicit MatFileReader(const std::string& path) : file(Mat_Open(path.c_str(), MAT_ACC_RDONLY)) {}
+  ~MatFileReader() {
+    if (file != nullptr) Mat_Close(file);
+  }
+  // The variable's values, or nothing when it is missing or of another class.
+  template <typename Value>
+  std::vector<Value> Column(const char* name, matio_classes type) {
+    std::vector<Value> values;
+    matvar_t* variable = Mat_VarRead(file, name);
+    if (variable != nullptr && variable->class_type == type && variable->rank == 2 &&
+        variable->dims[1] == 1) {
+      const Value* data = static_cast<const Value*>(variable->data);
+      values.assign(data, data + variable->dims[0]);
+    }
+    Mat_VarFree(variable);
+    return values;
+  }
+  mat_t* file;
+};
+
+// A char field of a struct as UTF-16 code units.
+std::u16string CharsOf(matvar_t* variable) {
+  std::u16string text;
+  if (variable == nullptr || variable->class_type != MAT_C_CHAR) return u"<missing>";
+  const std::size_t count = variable->rank == 2 ? variable->dims[0] * variable->dims[1] : 0;
+  const auto* units = static_cast<const std::uint16_t*>(variable->data);
+  for (std::size_t i = 0; i < count && units != nullptr; ++i)
+    text += static_cast<char16_t>(units[i]);
+  return text;
+}
+
+double DoubleOf(matvar_t* variable) {
+  if (variable == nullptr || variable->class_type != MAT_C_DOUBLE || variable->data == nullptr) {
+    return -12345.0;
+  }
+  return *static_cast<const double*>(variable->data);
+}
+
+struct WavContents {
+  bool opened = false;
+  SF_INFO format{};
+  std::vector<float> samples;
+  std::string comment, title, software;
+};
+
+WavContents ReadWav(const std::string& path) {
+  WavContents contents;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.format);
+  if (file == nullptr) return contents;
+  contents.opened = true;
+  contents.samples.resize(static_cast<std::size_t>(contents.format.frames));
+  sf_readf_float(file, contents.samples.data(), contents.format.frames);
+  const auto text = [&](int type) {
+    const char* value = sf_get_string(file, type);
+    return value != nullptr ? std::string(value) : std::string("<missing>");
+  };
+  contents.comment = text(SF_STR_COMMENT);
+  contents.title = text(SF_STR_TITLE);
+  contents.software = text(SF_STR_SOFTWARE);
+  sf_close(file);
+  return contents;
+}
+
+// ---- the values ---------------------------------------------------------
+
+// Each width, and more samples than one block holds (1 << 20), so that the
+// parts are joined at their seams.
+struct ValueCase {
+  const char* what;
+  std::function<WaveFileBuilder()> make;
+};
+
+const ValueCase kValueCases[] = {
+    {"16-bit", [] { return Samples16(1000); }},
+    {"32-bit", [] { return Samples32(1000); }},
+    {"16-bit in three blocks", [] { return Samples16((1 << 21) + 3); }},
+    {"one sample", [] { return Samples16(1); }},
+};
+
+TEST(MatWavWriters, MatColumnsAreTheTablesValuesBitForBit) {
+  for (const ValueCase& c : kValueCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const WaveFileBuilder wave = c.make();
+    const WaveRecord record = RecordOf(wave);
+    const std::string out = dir.file("out.mat");
+    const ConversionResult result =
+        WriteMatFile(record, out.c_str(), RequestFor("in.wfm"), Options());
+    ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
+    EXPECT_EQ(result.rowsWritten, record.samples.count);
+    EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
+    MatFileReader reader(out);
+    ASSERT_NE(reader.file, nullptr);
+    EXPECT_EQ(Mat_GetVersion(reader.file), MAT_FT_MAT73);
+    const std::vector<double> times = reader.Column<double>("time", MAT_C_DOUBLE);
+    const std::vector<float> amplitudes = reader.Column<float>("amplitude", MAT_C_SINGLE);
+    ASSERT_EQ(static_cast<std::int64_t>(times.size()), record.samples.count);
+    ASSERT_EQ(static_cast<std::int64_t>(amplitudes.size()), record.samples.count);
+    for (std::int64_t i = 0; i < record.samples.count; ++i) {
+      ASSERT_TRUE(SameBits(times[i], SampleTime(record, i))) << "time of sample " << i;
+      ASSERT_TRUE(SameBits(amplitudes[i], SampleAmplitude(record, i))) << "amplitude " << i;
+    }
+  }
+}
+
+TEST(MatWavWriters, WavSamplesAreTheTablesFloatsBitForBit) {
+  for (const ValueCase& c : kValueCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const WaveFileBuilder wave = c.make();
+    const WaveRecord record = RecordOf(wave);
+    const std::string out = dir.file("out.wav");
+    const ConversionResult result =
+        WriteWavFile(record, out.c_str(), RequestFor("in.wfm"), Options());
+    ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
+    EXPECT_EQ(result.rowsWritten, record.samples.count);
+    EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
+    const WavContents contents = ReadWav(out);
+    ASSERT_TRUE(contents.opened);
+    EXPECT_EQ(contents.format.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(contents.format.channels, 1);
+    EXPECT_EQ(contents.format.samplerate, 100000);  // the worked example's 10 us step
+    ASSERT_EQ(contents.format.frames, record.samples.count);
+    for (std::int64_t i = 0; i < record.samples.count; ++i) {
+      ASSERT_TRUE(SameBits(contents.samples[i], SampleAmplitude(record, i))) << "sample " << i;
+    }
+  }
+}
+
+// The block arithmetic against the one-sample functions, far into a long
+// record and for the steps that stress the time column.
+TEST(MatWavWriters, BlockValuesAreSampleTimeAndAmplitudeAtAnyOffset) {
+  const WaveFileBuilder wave = Samples32(64);
+  WaveRecord record = RecordOf(wave);
+  for (const double step : testing::kTimeColumnSteps) {
+    record.quantities.timeStep = step;
+    for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1} << 20,
+                                     (std::int64_t{1} << 40) + 3, (std::int64_t{1} << 52) - 5}) {
+      double times[8];
+      FillSampleTimes(record, first, 8, times);
+      for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(SameBits(times[k], SampleTime(record, first + k)))
+            << "step " << step << ", sample " << first + k;
+      }
+    }
+  }
+  float amplitudes[64];
+  FillSampleAmplitudes(record, record.samples, amplitudes);
+  for (int i = 0; i < 64; ++i)
+    EXPECT_TRUE(SameBits(amplitudes[i], SampleAmplitude(record, i))) << i;
+}
+
+// ---- the settings -------------------------------------------------------
+
+// A name with letters beyond ASCII, one beyond the 16-bit plane and a byte
+// that is no UTF-8.
+const char kOddName[] = "M\xC3\xA4ssung \xF0\x9F\x93\x88 \xFF.wfm";
+
+TEST(MatWavWriters, MatSettingsAreAStructOfNumbersTextsFlagsAndUnits) {
+  ScratchDir dir;
+  const WaveFileBuilder wave = Samples16(10);
+  const WaveRecord record = RecordOf(wave);
+  const std::string out = dir.file("settings.mat");
+  ExportRequest request = RequestFor(kOddName);
+  request.samplesTruncated = true;
+  ASSERT_TRUE(WriteMatFile(record, out.c_str(), request, Options()).ok());
+  MatFileReader reader(out);
+  ASSERT_NE(reader.file, nullptr);
+  matvar_t* settings = Mat_VarRead(reader.file, "settings");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_EQ(settings->class_type, MAT_C_STRUCT);
+  const auto field = [&](matvar_t* structure, const char* name) {
+    return Mat_VarGetStructFieldByName(structure, name, 0);
+  };
+  EXPECT_TRUE(SameBits(DoubleOf(field(settings, "RecordLength")), 1000.0));
+  EXPECT_TRUE(SameBits(DoubleOf(field(settings, "ProbeAtten")), 10.0));
+  EXPECT_TRUE(SameBits(DoubleOf(field(settings, "TimeStep")), record.quantities.timeStep));
+  EXPECT_TRUE(SameBits(DoubleOf(field(settings, "SampleCount")), 10.0));
+  EXPECT_TRUE(SameBits(DoubleOf(field(settings, "SampleInterval")),
+                       static_cast<double>(record.quantities.sampleInterval)));
+  EXPECT_EQ(CharsOf(field(settings, "Source")), u"CH2");
+  EXPECT_EQ(CharsOf(field(settings, "GenTime")), u"2024-05-06 14:07");
+  EXPECT_EQ(CharsOf(field(settings, "File")), u"M\u00e4ssung \U0001F4C8 \uFFFD.wfm");
+  matvar_t* truncated = field(settings, "SamplesTruncated");
+  ASSERT_NE(truncated, nullptr);
+  EXPECT_TRUE(truncated->isLogical);
+  ASSERT_NE(truncated->data, nullptr);
+  EXPECT_EQ(*static_cast<const std::uint8_t*>(truncated->data), 1);
+
+  matvar_t* units = field(settings, "units");
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(CharsOf(field(units, "SampleInterval")), u"s");
+  EXPECT_EQ(CharsOf(field(units, "RecordLength")), u"Points");
+  EXPECT_EQ(CharsOf(field(units, "VerticalScale")), u"V/grid");
+  EXPECT_EQ(CharsOf(field(units, "time")), u"s");
+  EXPECT_EQ(CharsOf(field(units, "amplitude")), u"V");
+  EXPECT_EQ(field(units, "Source"), nullptr);  // a text has no unit
+  matvar_t* texts = field(settings, "text");
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(CharsOf(field(texts, "RecordLength")), u"1000.000000 Points");
+  EXPECT_EQ(CharsOf(field(texts, "SamplesTruncated")), u"yes");
+  Mat_VarFree(settings);
+}
+
+TEST(MatWavWriters, WavInfoChunkHoldsTheSettingsAndTheRate) {
+  ScratchDir dir;
+  const WaveFileBuilder wave = Samples16(10);
+  WaveRecord record = RecordOf(wave);
+  record.quantities.timeStep = 3e-6;  // 333333.33 Hz
+  const std::string out = dir.file("settings.wav");
+  ASSERT_TRUE(WriteWavFile(record, out.c_str(), RequestFor(kOddName), Options()).ok());
+  const WavContents contents = ReadWav(out);
+  ASSERT_TRUE(contents.opened);
+  EXPECT_EQ(contents.format.samplerate, 333333);
+  EXPECT_EQ(contents.title, kOddName);
+  EXPECT_EQ(contents.software.rfind(std::string("korvane-convert ") + KORVANE_PROJECT_VERSION, 0),
+            0u)
+      << contents.software;
+  RecordSettingsRequest request;
+  request.fileName = kOddName;
+  FixedClock(&request.now);
+  std::vector<RecordSetting> settings = DescribeRecordSettings(record, request);
+  const std::string json = RecordSettingsJson(settings);
+  // The settings of every export, then the rate this one adds.
+  ASSERT_GT(contents.comment.size(), 2u);
+  EXPECT_EQ(contents.comment.substr(0, json.size() - 2), json.substr(0, json.size() - 2));
+  EXPECT_NE(contents.comment.find("\"Sample Rate\": {\n  \"text\": \"333333\",\n  \"value\": "
+                                  "333333.0,\n  \"unit\": \"Hz\"\n }"),
+            std::string::npos)
+      << contents.comment;
+  EXPECT_NE(contents.comment.find("\"Sample Rate Rounded\": {\n  \"text\": \"yes\",\n  \"value\": "
+                                  "true\n }"),
+            std::string::npos)
+      << contents.comment;
+}
+
+// ---- the sample rate ----------------------------------------------------
+
+TEST(MatWavWriters, WavRefusesStepsWithoutARateTheHeaderHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double step;
+    int hertz;  // 0: refused
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {-1e-6, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {inf, 0},
+      {-inf, 0},
+      {5e-324, 0},              // 1 / step is infinite
+      {1e-10, 0},               // 10 GHz: the byte rate passes 32 bits
+      {1.0 / 1073741824.0, 0},  // one past the most
+      {1.0 / 1073741823.0, 1073741823},
+      {2.5, 0},        // 0.4 Hz rounds to none
+      {1.0 / 1.5, 2},  // 1.5 Hz rounds to 2
+      {1e-9, 1000000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("step " + std::to_string(c.step));
+    ScratchDir dir;
+    const WaveFileBuilder wave = Samples16(4);
+    WaveRecord record = RecordOf(wave);
+    record.quantities.timeStep = c.step;
+    const std::string out = dir.file("rate.wav");
+    const ConversionResult result = WriteWavFile(record, out.c_str(), RequestFor("x"), Options());
+    if (c.hertz == 0) {
+      EXPECT_EQ(result.status, ConversionStatus::kNoSampleRate);
+      EXPECT_TRUE(FolderEntries(dir.path()).empty());
+    } else {
+      ASSERT_TRUE(result.ok());
+      EXPECT_EQ(ReadWav(out).format.samplerate, c.hertz);
+    }
+  }
+}
+
+TEST(MatWavWriters, MatStoresAnyStepAsItIs) {
+  const double steps[] = {0.0, -3e-7, std::numeric_limits<double>::quiet_NaN(),
+                          -std::numeric_limits<double>::infinity()};
+  for (const double step : steps) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    ScratchDir dir;
+    const WaveFileBuilder wave = Samples16(3);
+    WaveRecord record = RecordOf(wave);
+    record.quantities.timeStep = step;
+    const std::string out = dir.file("step.mat");
+    ASSERT_TRUE(WriteMatFile(record, out.c_str(), RequestFor("x"), Options()).ok());
+    MatFileReader reader(out);
+    const std::vector<double> times = reader.Column<double>("time", MAT_C_DOUBLE);
+    ASSERT_EQ(times.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameBits(times[i], SampleTime(record, i))) << i;
+    matvar_t* settings = Mat_VarRead(reader.file, "settings");
+    EXPECT_TRUE(SameBits(DoubleOf(Mat_VarGetStructFieldByName(settings, "TimeStep", 0)), step));
+    Mat_VarFree(settings);
+  }
+}
+
+TEST(MatWavWriters, Rf64OnlyPastWhatRiffSizesHold) {
+  struct Case {
+    std::int64_t samples, stringBytes;
+    bool rf64;
+  };
+  // 4-byte samples; the header's own bytes are allowed 4096 besides the strings.
+  const std::int64_t most = (0xFFFFFFFFll - 4096 - 1000) / 4;
+  const Case cases[] = {
+      {0, 1000, false},
+      {most, 1000, false},
+      {most + 1, 1000, true},
+      {most, 1004, true},  // the strings count too
+      {std::int64_t{1} << 31, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WavNeedsRf64(c.samples, c.stringBytes), c.rf64) << c.samples << " " << c.stringBytes;
+  }
+}
+
+// ---- appearing only when complete ---------------------------------------
+
+TEST(MatWavWriters, OutputAppearsOnlyWhenCompleteAndReplacesOnlyWhenAsked) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    ScratchDir dir;
+    const WaveFileBuilder wave = Samples16(100);
+    const WaveRecord record = RecordOf(wave);
+    const std::string out = dir.file(std::string("out.") + writer.name);
+
+    // Success: the output and nothing else.
+    ASSERT_TRUE(writer.write(record, out.c_str(), RequestFor("in.wfm"), Options()).ok());
+    EXPECT_EQ(FolderEntries(dir.path()),
+              std::vector<std::string>{"out." + std::string(writer.name)});
+
+    // An existing output is refused without replace, and kept.
+    WriteWholeFile(out, "earlier");
+    ConversionResult refused = writer.write(record, out.c_str(), RequestFor("in.wfm"), Options());
+    EXPECT_EQ(refused.status, ConversionStatus::kOutputOpenFailed);
+    EXPECT_EQ(refused.systemError, EEXIST);
+    EXPECT_EQ(ReadWholeFile(out), "earlier");
+
+    // A cancel leaves the existing output as it was, and no temporary file.
+    std::atomic<bool> cancel{true};
+    const ConversionResult cancelled =
+        writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options(&cancel));
+    EXPECT_EQ(cancelled.status, ConversionStatus::kCancelled);
+    EXPECT_EQ(ReadWholeFile(out), "earlier");
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+
+    // With replace it is replaced.
+    ASSERT_TRUE(writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options()).ok());
+    EXPECT_NE(ReadWholeFile(out), "earlier");
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+
+    // A cancel where there was none leaves nothing.
+    const std::string fresh = dir.file(std::string("fresh.") + writer.name);
+    EXPECT_EQ(writer.write(record, fresh.c_str(), RequestFor("in.wfm"), Options(&cancel)).status,
+              ConversionStatus::kCancelled);
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+
+    // A folder that is not there: the open fails and nothing is made.
+    const std::string nowhere = dir.file("missing/out");
+    const ConversionResult missing =
+        writer.write(record, nowhere.c_str(), RequestFor("in.wfm"), Options());
+    EXPECT_EQ(missing.status, ConversionStatus::kOutputOpenFailed);
+    EXPECT_EQ(missing.systemError, ENOENT);
+  }
+}
+
+// A write that fails half way: past a file size limit (EFBIG), where the
+// samples are written into the temporary file, and on a device that is
+// always full (ENOSPC), which is written directly. Either is reported with
+// the system's reason, and no output is left but the earlier one.
+TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    ScratchDir dir;
+    const WaveFileBuilder wave = Samples16(100000);  // 1.2 MB of mat, 400 kB of wav
+    const WaveRecord record = RecordOf(wave);
+    const std::string out = dir.file(std::string("out.") + writer.name);
+    WriteWholeFile(out, "earlier");
+
+    rlimit earlier{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &earlier), 0);
+    rlimit small = earlier;
+    small.rlim_cur = 64 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ConversionResult result =
+        writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options());
+    setrlimit(RLIMIT_FSIZE, &earlier);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
+    // HDF5 does not always pass the system's error on: EIO stands for it.
+    if (std::string(writer.name) == "wav") {
+      EXPECT_EQ(result.systemError, EFBIG);
+    }
+    EXPECT_NE(result.systemError, 0);
+    EXPECT_EQ(ReadWholeFile(out), "earlier");
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+    // The libraries are in order for the next file of the batch.
+    const std::string next = dir.file(std::string("next.") + writer.name);
+    EXPECT_TRUE(writer.write(record, next.c_str(), RequestFor("in.wfm"), Options()).ok());
+
+    if (testing::FileExists("/dev/full")) {
+      const ConversionResult full =
+          writer.write(record, "/dev/full", RequestFor("in.wfm", true), Options());
+      EXPECT_EQ(full.status, ConversionStatus::kOutputWriteFailed);
+      if (std::string(writer.name) == "wav") {
+        EXPECT_EQ(full.systemError, ENOSPC);
+        // A device that takes the bytes is written to, with no reading back.
+        EXPECT_TRUE(writer.write(record, "/dev/null", RequestFor("in.wfm", true), Options()).ok());
+      }
+      EXPECT_NE(full.systemError, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane
+
+#endif  // KORVANE_HAVE_EXPORTS
