@@ -46,6 +46,7 @@ struct StoredZipArchive::State {
     zip_error_t error{};
   };
 
+  std::vector<char> fileBuffer;  // must outlive file
   std::FILE* file = nullptr;
   zip_t* zip = nullptr;
   zip_error_t error{};
@@ -185,7 +186,9 @@ std::unique_ptr<StoredZipArchive> StoredZipArchive::Create(const std::string& pa
     *error = errno != 0 ? errno : EIO;
     return nullptr;
   }
-  std::setvbuf(state->file, nullptr, _IOFBF, kFileBufferBytes);
+  // glibc ignores the size unless it is given the buffer too.
+  state->fileBuffer.resize(kFileBufferBytes);
+  std::setvbuf(state->file, state->fileBuffer.data(), _IOFBF, kFileBufferBytes);
   zip_error_t openError;
   zip_error_init(&openError);
   zip_source_t* source =
