@@ -166,7 +166,10 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
     const ParseOutcome outcome = ParseCommandLine(c.arguments);
     const bool binary = c.format == OutputFormat::kNpz || c.format == OutputFormat::kMat ||
                         c.format == OutputFormat::kSr || c.format == OutputFormat::kWav;
-    if (binary && !BinaryExportsAvailable()) {
+    const bool available = binary                            ? BinaryExportsAvailable()
+                           : c.format == OutputFormat::kXlsx ? WorkbooksAvailable()
+                                                             : true;
+    if (!available) {
       EXPECT_EQ(outcome.error, std::string("--format ") + FormatName(c.format) +
                                    " is not in this build (the Windows one): use --format csv");
       continue;
