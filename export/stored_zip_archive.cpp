@@ -18,7 +18,9 @@ namespace korvane {
 
 namespace {
 
-// The stdio buffer between libzip's small writes and the file.
+// The stdio buffer between libzip's 8 KiB writes and the file. Unlike the
+// table's 128 KiB pieces, 1 MiB measured faster for archives (less system
+// time; docs/performance.md).
 constexpr std::size_t kFileBufferBytes = 1 << 20;
 
 class TextProducer final : public ZipEntryProducer {
