@@ -44,7 +44,7 @@ class StoredZipArchive {
 
   // Writes every entry and the central directory and closes the file.
   // Returns kOk; a producer's failure as it set it; or kOutputWriteFailed with
-  // the system's reason. The file's content is unspecified after a failure:
+  // the system's reason. After a failure the file holds no usable archive:
   // the caller discards it.
   ConversionResult Close();
 

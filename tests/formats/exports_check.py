@@ -14,7 +14,6 @@ A checker whose readers are missing is skipped with a note; the script exits
 Pictures (the PulseView screenshot) go to PICTURE_DIR.
 """
 import glob
-import importlib.util
 import json
 import os
 import shutil
@@ -114,15 +113,24 @@ class Context:
                                                       reference.info[label]["text"]))
 
 
+def installed(reader):
+    """A program on the PATH, or a Python module that imports."""
+    if shutil.which(reader):
+        return True
+    try:
+        __import__(reader)
+        return True
+    except ImportError:
+        return False
+
+
 def load_checkers():
+    sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+    sys.path.insert(0, HERE)
     checkers = []
     for path in sorted(glob.glob(os.path.join(HERE, "export_check_*.py"))):
-        name = os.path.splitext(os.path.basename(path))[0]
-        spec = importlib.util.spec_from_file_location(name, path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        missing = [r for r in module.READERS if shutil.which(r) is None and
-                   importlib.util.find_spec(r) is None]
+        module = __import__(os.path.splitext(os.path.basename(path))[0])
+        missing = [r for r in module.READERS if not installed(r)]
         if missing:
             print("SKIP %s: %s not installed" % (module.FORMAT, ", ".join(missing)))
             continue
