@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -230,6 +231,33 @@ TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
     EXPECT_EQ(locked.err, kPrefix + "cap1.wfm: cannot open locked/cap1.csv: Permission denied\n");
   }
   EXPECT_EQ(FilesIn(dir.path() / "locked").size(), locked.exitCode == 0 ? 1u : 0u);
+}
+
+// A regular file that fails midway (past the shell's file size limit, with
+// SIGXFSZ ignored so that the write fails with EFBIG): the earlier output
+// stays as it was and the temporary file goes.
+TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(200000));
+  for (const std::string& format : NewFileFormats()) {
+    SCOPED_TRACE(format);
+    const std::string output = "cap1." + format;
+    WriteWholeFile(dir.file(output), "earlier\n");
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + KORVANE_CLI_PATH +
+                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + "cap1.wfm: cannot write " + output +
+                                                  ": File too large (" + output +
+                                                  " was left as it was)\n");
+    EXPECT_EQ(ReadWholeFile(dir.file(output)), "earlier\n");
+    std::vector<std::string> expected = {"cap1.wfm", output, "err"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.path()), expected);
+    std::filesystem::remove(dir.file(output));
+  }
 }
 
 TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
