@@ -68,30 +68,52 @@ def check(context, wave, output, reference):
     context.settings_agree(settings, reference, what)
 
 
+def trace_columns(picture):
+    """How many columns of the picture hold PulseView's analog trace colour
+    (196, 160, 0), the line being anti-aliased: the trace crosses the plot,
+    while the channel's label alone covers a few dozen."""
+    text = subprocess.run(["convert", picture, "txt:-"], capture_output=True, text=True,
+                          check=True).stdout
+    columns = set()
+    for match in re.finditer(r"^(\d+),\d+: \((\d+),(\d+),(\d+)", text, re.MULTILINE):
+        x, red, green, blue = map(int, match.groups())
+        if abs(red - 196) + abs(green - 160) + blue < 60:
+            columns.add(x)
+    return len(columns)
+
+
 def pictures(context, demo):
     """PulseView showing the demo capture, kept to be looked at."""
-    tools = [shutil.which(t) for t in ("pulseview", "Xvfb", "import")]
+    tools = [shutil.which(t) for t in ("pulseview", "Xvfb", "import", "convert")]
     if None in tools:
-        print("SKIP PulseView picture: pulseview, Xvfb or import is not installed")
+        print("SKIP PulseView picture: pulseview, Xvfb or ImageMagick is not installed")
         return
     session = os.path.join(context.work, "demo.sr")
     context.run("-q", "-f", "sr", demo, "-o", session)
-    display = ":%d" % (90 + os.getpid() % 500)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+    # Xvfb picks a free display itself and writes its number to the pipe.
+    readable, writable = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writable), "-screen", "0", "1280x800x24",
+                               "-nolisten", "tcp"], pass_fds=(writable,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writable)
+    with os.fdopen(readable) as pipe:
+        display = ":" + pipe.readline().strip()
     environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        HOME=context.work, XDG_CONFIG_HOME=os.path.join(context.work, "config"))
     viewer = None
     picture = os.path.join(context.picture_dir, "demo-pulseview.png")
     try:
-        time.sleep(1)
+        if not context.check(display != ":", "Xvfb started"):
+            return
         viewer = subprocess.Popen(["pulseview", "-i", session], env=environment,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(8)  # PulseView loads the session and draws it
         context.check(viewer.poll() is None, "PulseView kept running with the demo session")
         subprocess.run(["import", "-window", "root", picture], env=environment, check=True,
                        timeout=60)
-        print("PulseView picture: %s" % picture)
+        columns = trace_columns(picture)
+        context.check(columns > 400, "PulseView drew the trace across %d columns" % columns)
+        print("PulseView picture: %s (the trace across %d columns)" % (picture, columns))
     finally:
         for process in (viewer, server):
             if process is not None:
