@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,31 @@ TEST(CliFormats, NoSampleRateRefusesSrButNotNpz) {
   }
 }
 #endif
+
+// Whether the input was cut at the 256 MiB cap, in the settings an export
+// stores (sr keeps settings.json uncompressed near its start): a file just
+// past the cap was cut, one that fills it exactly was not.
+TEST(CliFormats, ExportSettingsSayWhetherTheInputWasCut) {
+  if (!cli::BinaryExportsAvailable()) GTEST_SKIP() << "no binary exports in this build";
+  const struct {
+    std::uintmax_t sampleBytes;
+    const char* truncated;
+  } cases[] = {{268435456, "no"}, {268435456 + 2, "yes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sampleBytes) + " sample bytes");
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), WaveFileBuilder::WorkedExample().str());
+    std::filesystem::resize_file(dir.file("cap.wfm"), 200 + c.sampleBytes);
+    const CliRun run = RunCli({"-q", "-f", "sr", "cap.wfm"}, dir.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream session(dir.file("cap.sr"), std::ios::binary);
+    std::string start(65536, '\0');
+    session.read(&start[0], static_cast<std::streamsize>(start.size()));
+    EXPECT_NE(
+        start.find(std::string("\"Samples Truncated\": {\n  \"text\": \"") + c.truncated + "\""),
+        std::string::npos);
+  }
+}
 
 TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
   ScratchDir dir;
