@@ -16,6 +16,13 @@
 #ifdef KORVANE_HAVE_XLSX
 #include "export/xlsx_workbook_writer.h"
 #endif
+#ifdef KORVANE_HAVE_EXPORTS
+#include "export/export_request.h"
+#include "export/mat_file_writer.h"
+#include "export/npz_archive_writer.h"
+#include "export/sigrok_session_writer.h"
+#include "export/wav_file_writer.h"
+#endif
 
 namespace korvane::cli {
 
@@ -34,6 +41,31 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
   }
   return "";
 }
+
+#ifdef KORVANE_HAVE_EXPORTS
+using ExportFunction = ConversionResult (*)(const WaveRecord&, const char*, const ExportRequest&,
+                                            const ConversionOptions&);
+
+ExportFunction ExportFor(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kNpz: return &WriteNpzArchive;
+    case OutputFormat::kMat: return &WriteMatFile;
+    case OutputFormat::kSr: return &WriteSigrokSession;
+    case OutputFormat::kWav: return &WriteWavFile;
+    default: return nullptr;
+  }
+}
+
+// Whether the input holds more samples than record, which stopped at the
+// cap: only a record that filled it can have been cut.
+bool SamplesTruncated(const std::string& input, const WaveRecord& record) {
+  if (record.samples.count * record.samples.width < static_cast<std::int64_t>(kSampleCapacity)) {
+    return false;
+  }
+  WaveRecord header;
+  return LoadWaveHeader(input.c_str(), &header).samplesTruncated;
+}
+#endif
 
 // The writer of the chosen format, or null for the legacy table.
 RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input) {
@@ -55,6 +87,26 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
       return [request](const WaveRecord& record, const char* output,
                        const ConversionOptions& options) {
         return WriteXlsxWorkbook(record, output, request, options);
+      };
+    }
+#else
+      break;  // refused by the command-line parser
+#endif
+    case OutputFormat::kNpz:
+    case OutputFormat::kMat:
+    case OutputFormat::kSr:
+    case OutputFormat::kWav:
+#ifdef KORVANE_HAVE_EXPORTS
+    {
+      ExportRequest request;
+      request.fileName = FileNamePart(input);
+      request.replace = line.overwrite;
+      const ExportFunction write = ExportFor(line.format);
+      return [request, input, write](const WaveRecord& record, const char* output,
+                                     const ConversionOptions& options) {
+        ExportRequest known = request;
+        known.samplesTruncated = SamplesTruncated(input, record);
+        return write(record, output, known, options);
       };
     }
 #else

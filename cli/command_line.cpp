@@ -16,6 +16,43 @@ bool EndsWith(const std::string& path, const std::string& extension) {
 
 bool EndsWithSvg(const std::string& path) { return EndsWith(path, ".svg"); }
 
+struct FormatInfo {
+  OutputFormat format;
+  const char* name;
+  const char* extension;
+  bool chosenByExtension;  // an -o name ending in extension selects it
+};
+
+constexpr FormatInfo kFormats[] = {
+    {OutputFormat::kTable, "table", ".csv", false}, {OutputFormat::kCsv, "csv", ".csv", false},
+    {OutputFormat::kXlsx, "xlsx", ".xlsx", true},   {OutputFormat::kNpz, "npz", ".npz", true},
+    {OutputFormat::kMat, "mat", ".mat", true},      {OutputFormat::kSr, "sr", ".sr", true},
+    {OutputFormat::kWav, "wav", ".wav", true},
+};
+
+const FormatInfo& InfoOf(OutputFormat format) {
+  for (const FormatInfo& info : kFormats) {
+    if (info.format == format) return info;
+  }
+  return kFormats[0];
+}
+
+bool FormatNamed(const std::string& name, OutputFormat* format) {
+  for (const FormatInfo& info : kFormats) {
+    if (name == info.name) {
+      *format = info.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The formats of the export library: every sample, stored as numbers.
+bool IsBinaryExport(OutputFormat format) {
+  return format == OutputFormat::kNpz || format == OutputFormat::kMat ||
+         format == OutputFormat::kSr || format == OutputFormat::kWav;
+}
+
 // "1000" -> 1000; anything but a plain positive decimal number -> 0.
 long long PositiveCount(const std::string& text) {
   if (text.empty() || text.size() > 18) return 0;
@@ -128,18 +165,18 @@ class Parser {
     const bool namesOutput = !line_.outputFile.empty() || !line_.outputFolder.empty();
     const bool shapesOutput = !format_.empty() || !rows_.empty() || line_.overwrite;
     if (!format_.empty()) {
-      if (format_ == "table") {
-        line_.format = OutputFormat::kTable;
-      } else if (format_ == "csv") {
-        line_.format = OutputFormat::kCsv;
-      } else if (format_ == "xlsx") {
-        line_.format = OutputFormat::kXlsx;
-      } else {
-        outcome_.error = "unknown format '" + format_ + "' (table, csv or xlsx)";
+      if (!FormatNamed(format_, &line_.format)) {
+        outcome_.error = "unknown format '" + format_ + "' (table, csv, xlsx, npz, mat, sr or wav)";
         return;
       }
-    } else if (EndsWith(line_.outputFile, ".xlsx")) {
-      line_.format = OutputFormat::kXlsx;
+    } else {
+      // An -o name with a new file's extension chooses that format (".csv"
+      // stays the legacy table's output, as it always was).
+      for (const FormatInfo& info : kFormats) {
+        if (info.chosenByExtension && EndsWith(line_.outputFile, info.extension)) {
+          line_.format = info.format;
+        }
+      }
     }
     if (!rows_.empty()) {
       line_.rows = PositiveCount(rows_);
@@ -149,6 +186,7 @@ class Parser {
       }
     }
     const bool appends = line_.format == OutputFormat::kTable;
+    const bool binary = IsBinaryExport(line_.format);
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {
@@ -161,13 +199,19 @@ class Parser {
                        " writes no table: --format, --rows and --overwrite do not apply";
     } else if (appends && !rows_.empty()) {
       outcome_.error = "--rows does not apply to the legacy table, which is never summarised";
+    } else if (binary && !rows_.empty()) {
+      outcome_.error = std::string("--rows does not apply to ") + FormatName(line_.format) +
+                       ", which stores every sample";
     } else if (appends && line_.overwrite) {
       outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
     } else if (line_.format == OutputFormat::kXlsx && !WorkbooksAvailable()) {
       outcome_.error = "--format xlsx is not in this build (the Windows one): use --format csv";
+    } else if (binary && !BinaryExportsAvailable()) {
+      outcome_.error = std::string("--format ") + FormatName(line_.format) +
+                       " is not in this build (the Windows one): use --format csv";
     } else if (!appends && !line_.outputFile.empty() && line_.inputs.size() > 1) {
-      outcome_.error = "several inputs cannot share one -o file: a " + format_name() +
-                       " output is never appended (use -d or no -o)";
+      outcome_.error = std::string("several inputs cannot share one -o file: a ") +
+                       FormatName(line_.format) + " output is never appended (use -d or no -o)";
     } else if (!line_.outputFile.empty() && !line_.outputFolder.empty()) {
       outcome_.error = "-o and -d cannot be combined";
     } else if (line_.inputs.empty()) {
@@ -181,8 +225,6 @@ class Parser {
     if (info_) line_.mode = Mode::kInfo;
     if (plot_) line_.mode = Mode::kPlot;
   }
-
-  std::string format_name() const { return line_.format == OutputFormat::kXlsx ? "xlsx" : "csv"; }
 
   const std::vector<std::string>& arguments_;
   std::string format_;
@@ -206,9 +248,17 @@ bool WorkbooksAvailable() {
 #endif
 }
 
-const char* OutputExtension(OutputFormat format) {
-  return format == OutputFormat::kXlsx ? ".xlsx" : ".csv";
+bool BinaryExportsAvailable() {
+#ifdef KORVANE_HAVE_EXPORTS
+  return true;
+#else
+  return false;
+#endif
 }
+
+const char* FormatName(OutputFormat format) { return InfoOf(format).name; }
+
+const char* OutputExtension(OutputFormat format) { return InfoOf(format).extension; }
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();

@@ -55,7 +55,9 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
       if (!appended) return "interrupted (" + output + " was left as it was)";
       return "interrupted (nothing was appended to " + output + ")";
     case ConversionStatus::kNoSampleRate:
-      return "the time step gives no sample rate this format can hold";
+      // Only sr and wav need a rate; the words point to the formats that do not.
+      return "no sample rate: the time step is zero, negative, not finite or out of range "
+             "(npz and mat store it as it is)";
   }
   return "unknown failure";
 }

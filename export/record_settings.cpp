@@ -58,6 +58,19 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   return settings;
 }
 
+void AppendSampleRateSettings(double timeStep, const SampleRate& rate,
+                              std::vector<RecordSetting>* settings) {
+  settings->push_back(
+      Number("Sample Rate", static_cast<double>(rate.hertz), std::to_string(rate.hertz), "Hz"));
+  RecordSetting rounded;
+  rounded.name = "Sample Rate Rounded";
+  rounded.type = SettingType::kFlag;
+  rounded.flag = rate.rounded;
+  rounded.text =
+      rate.rounded ? "yes, from 1 / time step = " + Shortest(1.0 / timeStep) + " Hz" : "no";
+  settings->push_back(rounded);
+}
+
 std::string RecordSettingsJson(const std::vector<RecordSetting>& settings) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const RecordSetting& setting : settings) {

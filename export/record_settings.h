@@ -12,6 +12,7 @@
 
 #include "conversion/local_clock.h"
 #include "conversion/wave_record.h"
+#include "export/sample_rate.h"
 
 namespace korvane {
 
@@ -38,6 +39,12 @@ struct RecordSettingsRequest {
 
 std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
                                                   const RecordSettingsRequest& request);
+
+// "Sample Rate" (whole hertz) and "Sample Rate Rounded" (whether 1 / time
+// step was not a whole number of hertz, with the exact quotient in its text),
+// for the formats that store a rate instead of the time step.
+void AppendSampleRateSettings(double timeStep, const SampleRate& rate,
+                              std::vector<RecordSetting>* settings);
 
 // One JSON object keyed by name; each value an object with "text", "value"
 // (a number, null when not finite, or true/false) and "unit" when there is one.

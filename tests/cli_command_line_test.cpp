@@ -134,5 +134,86 @@ TEST(CommandLine, MistakesAreNamedExactly) {
   }
 }
 
+TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
+  const struct {
+    Arguments arguments;
+    OutputFormat format;
+  } cases[] = {
+      {{"a.wfm"}, OutputFormat::kTable},
+      {{"a.wfm", "-o", "t.csv"}, OutputFormat::kTable},  // .csv stays the appended table
+      {{"a.wfm", "-f", "csv"}, OutputFormat::kCsv},
+      {{"a.wfm", "-o", "b.xlsx"}, OutputFormat::kXlsx},
+      {{"a.wfm", "-f", "npz"}, OutputFormat::kNpz},
+      {{"a.wfm", "--format=mat"}, OutputFormat::kMat},
+      {{"a.wfm", "-fsr"}, OutputFormat::kSr},
+      {{"a.wfm", "-f", "wav", "--overwrite"}, OutputFormat::kWav},
+      // The extension in any case; the option wins over the name.
+      {{"a.wfm", "-o", "x.npz"}, OutputFormat::kNpz},
+      {{"a.wfm", "-o", "dir.v2/X.MAT"}, OutputFormat::kMat},
+      {{"a.wfm", "-o", "x.Sr"}, OutputFormat::kSr},
+      {{"a.wfm", "-o", "x.WAV"}, OutputFormat::kWav},
+      {{"a.wfm", "-o", "x.wav", "-f", "csv"}, OutputFormat::kCsv},
+      {{"a.wfm", "-o", "x.npz", "-f", "sr"}, OutputFormat::kSr},
+      // A bare extension names no file of that kind; nor does a longer one.
+      {{"a.wfm", "-o", ".npz"}, OutputFormat::kTable},
+      {{"a.wfm", "-o", "x.srt"}, OutputFormat::kTable},
+      {{"a.wfm", "-o", "x.sr.csv"}, OutputFormat::kTable},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    SCOPED_TRACE(shown);
+    const ParseOutcome outcome = ParseCommandLine(c.arguments);
+    const bool binary = c.format == OutputFormat::kNpz || c.format == OutputFormat::kMat ||
+                        c.format == OutputFormat::kSr || c.format == OutputFormat::kWav;
+    const bool available = binary                            ? BinaryExportsAvailable()
+                           : c.format == OutputFormat::kXlsx ? WorkbooksAvailable()
+                                                             : true;
+    if (!available) {
+      EXPECT_EQ(outcome.error, std::string("--format ") + FormatName(c.format) +
+                                   " is not in this build (the Windows one): use --format csv");
+      continue;
+    }
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.commandLine.format, c.format);
+  }
+}
+
+TEST(CommandLine, FormatMistakesAreNamedExactly) {
+  const MistakeCase cases[] = {
+      {{"a.wfm", "-f", "NPZ"}, "unknown format 'NPZ' (table, csv, xlsx, npz, mat, sr or wav)"},
+      {{"a.wfm", "-f", "h5"}, "unknown format 'h5' (table, csv, xlsx, npz, mat, sr or wav)"},
+      {{"a.wfm", "--rows", "5"},
+       "--rows does not apply to the legacy table, which is never summarised"},
+      {{"a.wfm", "-f", "npz", "--rows", "5"},
+       "--rows does not apply to npz, which stores every sample"},
+      {{"a.wfm", "-o", "x.mat", "--rows=9"},
+       "--rows does not apply to mat, which stores every sample"},
+      {{"a.wfm", "-f", "sr", "--rows", "1"},
+       "--rows does not apply to sr, which stores every sample"},
+      {{"a.wfm", "-o", "x.wav", "--rows", "2"},
+       "--rows does not apply to wav, which stores every sample"},
+      {{"a.wfm", "-f", "npz", "--rows", "0"},
+       "--rows needs a whole number of rows above 0, not '0'"},
+      {{"a.wfm", "--plot", "p.svg", "-f", "sr"},
+       "--plot writes no table: --format, --rows and --overwrite do not apply"},
+  };
+  for (const MistakeCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    SCOPED_TRACE(shown);
+    const ParseOutcome outcome = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+  if (BinaryExportsAvailable()) {
+    for (const char* format : {"npz", "mat", "sr", "wav"}) {
+      EXPECT_EQ(ParseCommandLine({"a.wfm", "b.wfm", "-o", "x", "-f", format}).error,
+                std::string("several inputs cannot share one -o file: a ") + format +
+                    " output is never appended (use -d or no -o)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::cli

@@ -44,6 +44,9 @@ TEST(FailureMessage, EachFailureHasItsReason) {
       {Result(ConversionStatus::kOutputWriteFailed),
        "cannot write out dir/t.csv (nothing was appended)"},
       {Result(ConversionStatus::kCancelled), "interrupted (nothing was appended to out dir/t.csv)"},
+      {Result(ConversionStatus::kNoSampleRate),
+       "no sample rate: the time step is zero, negative, not finite or out of range (npz and mat "
+       "store it as it is)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureReason(c.result, "out dir/t.csv"), c.reason);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,113 @@ TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
   }
 }
 
+// npz and sr as the other new files: chosen by -f or the -o name, derived
+// names with their extension. (mat and wav come from the same table of
+// formats; their files are checked with their readers in tests/formats/.)
+TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // the file written
+    std::string format;  // "npz" or "sr"; "" for a plain table
+  };
+  const Case cases[] = {
+      {{"cap1.wfm", "-f", "npz"}, "cap1.npz", "npz"},
+      {{"cap1.wfm", "-o", "Run.NPZ"}, "Run.NPZ", "npz"},
+      {{"cap1.wfm", "--format=sr"}, "cap1.sr", "sr"},
+      {{"cap1.wfm", "-o", "session.sr"}, "session.sr", "sr"},
+      {{"cap1.wfm", "-o", "odd.name", "-f", "sr"}, "odd.name", "sr"},
+      {{"cap1.wfm", "-o", "x.npz", "-f", "csv"}, "x.npz", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("korvane-convert" + shown);
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
+    const CliRun run = RunCli(c.arguments, dir.path().string());
+    if (!c.format.empty() && !cli::BinaryExportsAvailable()) {
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(FirstLine(run.err),
+                kPrefix + "--format " + c.format +
+                    " is not in this build (the Windows one): use --format csv");
+      EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected = {c.output, "cap1.wfm"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.path()), expected);
+    const std::string written = ReadWholeFile(dir.file(c.output));
+    if (c.format.empty()) {
+      EXPECT_EQ(FirstLine(written), "time_s,voltage_V");
+      continue;
+    }
+    // A zip whose first entry is the format's own.
+    EXPECT_EQ(written.rfind("PK\x03\x04", 0), 0u);
+    const std::string firstEntry = c.format == "npz" ? "time.npy" : "version";
+    EXPECT_EQ(written.substr(30, firstEntry.size()), firstEntry);
+  }
+}
+
+#ifdef KORVANE_HAVE_EXPORTS
+// A time step that gives no sample rate: sr refuses that input in one line
+// and goes on with the next; npz stores the step as it is.
+TEST(CliFormats, NoSampleRateRefusesSrButNotNpz) {
+  const struct {
+    const char* what;
+    WaveFileBuilder header;
+  } cases[] = {
+      {"zero step", WaveFileBuilder::WorkedExample().horizontalScale(0.0)},
+      {"negative step", WaveFileBuilder::WorkedExample().horizontalScale(-0.001)},
+      {"NaN step", WaveFileBuilder::WorkedExample().horizontalScale(std::nan(""))},
+      {"infinite step", WaveFileBuilder::WorkedExample().recordLength(0)},
+      {"under 1 Hz", WaveFileBuilder::WorkedExample().horizontalScale(1000.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WaveFileBuilder bad = c.header;
+    for (int i = 0; i < 10; ++i) bad.add16(static_cast<std::int16_t>(i));
+    WriteWholeFile(dir.file("bad.wfm"), bad.str());
+    WriteWholeFile(dir.file("good.wfm"), WaveWithSamples(10));
+    const CliRun sr = RunCli({"-f", "sr", "bad.wfm", "good.wfm"}, dir.path().string());
+    EXPECT_EQ(sr.exitCode, 1);
+    EXPECT_EQ(sr.err, kPrefix +
+                          "bad.wfm: no sample rate: the time step is zero, negative, not finite "
+                          "or out of range (npz and mat store it as it is)\n");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"bad.wfm", "good.sr", "good.wfm"}));
+    const CliRun npz = RunCli({"-f", "npz", "bad.wfm"}, dir.path().string());
+    EXPECT_EQ(npz.exitCode, 0) << npz.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("bad.npz")));
+  }
+}
+#endif
+
+// Whether the input was cut at the 256 MiB cap, in the settings an export
+// stores (sr keeps settings.json uncompressed near its start): a file just
+// past the cap was cut, one that fills it exactly was not.
+TEST(CliFormats, ExportSettingsSayWhetherTheInputWasCut) {
+  if (!cli::BinaryExportsAvailable()) GTEST_SKIP() << "no binary exports in this build";
+  const struct {
+    std::uintmax_t sampleBytes;
+    const char* truncated;
+  } cases[] = {{268435456, "no"}, {268435456 + 2, "yes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sampleBytes) + " sample bytes");
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), WaveFileBuilder::WorkedExample().str());
+    std::filesystem::resize_file(dir.file("cap.wfm"), 200 + c.sampleBytes);
+    const CliRun run = RunCli({"-q", "-f", "sr", "cap.wfm"}, dir.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream session(dir.file("cap.sr"), std::ios::binary);
+    std::string start(65536, '\0');
+    session.read(&start[0], static_cast<std::streamsize>(start.size()));
+    EXPECT_NE(
+        start.find(std::string("\"Samples Truncated\": {\n  \"text\": \"") + c.truncated + "\""),
+        std::string::npos);
+  }
+}
+
 TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
   ScratchDir dir;
   WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
@@ -116,15 +226,26 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
 }
 
 #ifndef _WIN32
+// The formats whose new files the tests below run through; npz and sr where
+// this build has them.
+std::vector<std::string> NewFileFormats() {
+  std::vector<std::string> formats = {"csv"};
+  if (cli::BinaryExportsAvailable()) formats.insert(formats.end(), {"npz", "mat", "sr", "wav"});
+  return formats;
+}
+
 TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
   ScratchDir dir;
   WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(20));
-  const CliRun full =
-      RunCli({"cap1.wfm", "-f", "csv", "--overwrite", "-o", "/dev/full"}, dir.path().string());
-  EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.err, kPrefix +
-                          "cap1.wfm: cannot write /dev/full: No space left on device "
-                          "(/dev/full was left as it was)\n");
+  for (const std::string& format : NewFileFormats()) {
+    SCOPED_TRACE(format);
+    const CliRun full =
+        RunCli({"cap1.wfm", "-f", format, "--overwrite", "-o", "/dev/full"}, dir.path().string());
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, kPrefix +
+                            "cap1.wfm: cannot write /dev/full: No space left on device "
+                            "(/dev/full was left as it was)\n");
+  }
   // A folder that cannot take the temporary file.
   std::filesystem::create_directories(dir.path() / "locked");
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read |
@@ -138,6 +259,33 @@ TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
   EXPECT_EQ(FilesIn(dir.path() / "locked").size(), locked.exitCode == 0 ? 1u : 0u);
 }
 
+// A regular file that fails midway (past the shell's file size limit, with
+// SIGXFSZ ignored so that the write fails with EFBIG): the earlier output
+// stays as it was and the temporary file goes.
+TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(200000));
+  for (const std::string& format : NewFileFormats()) {
+    SCOPED_TRACE(format);
+    const std::string output = "cap1." + format;
+    WriteWholeFile(dir.file(output), "earlier\n");
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + KORVANE_CLI_PATH +
+                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + "cap1.wfm: cannot write " + output +
+                                                  ": File too large (" + output +
+                                                  " was left as it was)\n");
+    EXPECT_EQ(ReadWholeFile(dir.file(output)), "earlier\n");
+    std::vector<std::string> expected = {"cap1.wfm", output, "err"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.path()), expected);
+    std::filesystem::remove(dir.file(output));
+  }
+}
+
 TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
   // The largest 16-bit input takes seconds to write; Ctrl-C once the new
   // file has grown (on Linux an unnamed file, seen only among the
@@ -145,42 +293,47 @@ TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
   ScratchDir dir;
   WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().str());
   std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456);
-  WriteWholeFile(dir.file("long.csv"), "earlier\n");
-  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string program = KORVANE_CLI_PATH;
-  const std::vector<std::string> arguments = {"-f", "csv", "--overwrite", dir.file("long.wfm")};
-  const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
-  const pid_t child = ::fork();
-  if (child == 0) testing::ExecCli(argv, "", err, err);
-  ::close(err);
-  ASSERT_GT(child, 0);
-  const std::filesystem::path openFiles = "/proc/" + std::to_string(child) + "/fd";
-  const auto newFileSize = [&]() -> std::uintmax_t {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(openFiles, ignored)) {
-      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      if (target.rfind(dir.path().string() + "/", 0) == 0 &&
-          target.find("long.wfm") == std::string::npos && target != dir.file("err")) {
-        const std::uintmax_t size = std::filesystem::file_size(entry.path(), ignored);
-        return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+  for (const std::string& format : NewFileFormats()) {
+    SCOPED_TRACE(format);
+    const std::string output = "long." + format;
+    WriteWholeFile(dir.file(output), "earlier\n");
+    const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string program = KORVANE_CLI_PATH;
+    const std::vector<std::string> arguments = {"-f", format, "--overwrite", dir.file("long.wfm")};
+    const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
+    const pid_t child = ::fork();
+    if (child == 0) testing::ExecCli(argv, "", err, err);
+    ::close(err);
+    ASSERT_GT(child, 0);
+    const std::filesystem::path openFiles = "/proc/" + std::to_string(child) + "/fd";
+    const auto newFileSize = [&]() -> std::uintmax_t {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(openFiles, ignored)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.rfind(dir.path().string() + "/", 0) == 0 &&
+            target.find("long.wfm") == std::string::npos && target != dir.file("err")) {
+          const std::uintmax_t size = std::filesystem::file_size(entry.path(), ignored);
+          return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+        }
       }
+      return 0;
+    };
+    for (int wait = 0; wait < 2000 && newFileSize() < 1000000; ++wait) ::usleep(5000);
+    if (newFileSize() == 0) {
+      ::kill(child, SIGKILL);
+      testing::ExitCodeOf(child);
+      FAIL() << "the converter's new file was not seen";
     }
-    return 0;
-  };
-  for (int wait = 0; wait < 2000 && newFileSize() < 1000000; ++wait) ::usleep(5000);
-  if (newFileSize() == 0) {
-    ::kill(child, SIGKILL);
-    testing::ExitCodeOf(child);
-    FAIL() << "the converter's new file was not seen";
+    ::kill(child, SIGINT);
+    EXPECT_EQ(testing::ExitCodeOf(child), 130);
+    // An output of gigabytes is not read back should the interrupt come late.
+    ASSERT_EQ(std::filesystem::file_size(dir.file(output)), 8u);
+    EXPECT_EQ(ReadWholeFile(dir.file(output)), "earlier\n");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"err", output, "long.wfm"}));
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") + ": interrupted (" +
+                                                  dir.file(output) + " was left as it was)\n");
+    std::filesystem::remove(dir.file(output));
   }
-  ::kill(child, SIGINT);
-  EXPECT_EQ(testing::ExitCodeOf(child), 130);
-  // A table of gigabytes is not read back should the interrupt come late.
-  ASSERT_EQ(std::filesystem::file_size(dir.file("long.csv")), 8u);
-  EXPECT_EQ(ReadWholeFile(dir.file("long.csv")), "earlier\n");
-  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"err", "long.csv", "long.wfm"}));
-  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") + ": interrupted (" +
-                                                dir.file("long.csv") + " was left as it was)\n");
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/output_naming.h"
 
 namespace korvane::cli {
@@ -80,6 +81,30 @@ TEST(OutputNaming, FileNamePartDropsTheFolders) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileNamePart(c.path, c.style), c.name) << c.path;
+  }
+}
+
+TEST(OutputNaming, DerivedNamesTakeTheFormatsExtension) {
+  const struct {
+    OutputFormat format;
+    std::string nextToInput;  // for a/cap1.wfm
+    std::string inFolder;     // for a/cap1.wfm -d out
+  } cases[] = {
+      {OutputFormat::kTable, "a/cap1.csv", "out/cap1.csv"},
+      {OutputFormat::kCsv, "a/cap1.csv", "out/cap1.csv"},
+      {OutputFormat::kXlsx, "a/cap1.xlsx", "out/cap1.xlsx"},
+      {OutputFormat::kNpz, "a/cap1.npz", "out/cap1.npz"},
+      {OutputFormat::kMat, "a/cap1.mat", "out/cap1.mat"},
+      {OutputFormat::kSr, "a/cap1.sr", "out/cap1.sr"},
+      {OutputFormat::kWav, "a/cap1.wav", "out/cap1.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatName(c.format));
+    const std::string extension = OutputExtension(c.format);
+    EXPECT_EQ(OutputPathFor("a/cap1.wfm", "", "", kPosix, extension), c.nextToInput);
+    EXPECT_EQ(OutputPathFor("a/cap1.wfm", "", "out", kPosix, extension), c.inFolder);
+    // An -o name is taken as given: no extension is ever appended.
+    EXPECT_EQ(OutputPathFor("a/cap1.wfm", "result", "", kPosix, extension), "result");
   }
 }
 

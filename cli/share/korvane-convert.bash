@@ -19,7 +19,7 @@ _korvane_convert() {
       return
       ;;
     -f | --format)
-      COMPREPLY=($(compgen -W 'table csv xlsx' -- "$cur"))
+      COMPREPLY=($(compgen -W 'table csv xlsx npz mat sr wav' -- "$cur"))
       return
       ;;
     --rows | -h | --help | -V | --version)

@@ -65,5 +65,7 @@ check "cap1.wfm cap2.wfm notes.txt picture.svg tables with space" korvane-conver
 check "notes.txt" korvane-convert --output = n
 check "tables with space" korvane-convert -d ""
 check "picture.svg tables with space" korvane-convert --plot ""
+check "csv mat npz sr table wav xlsx" korvane-convert -f ""
+check "sr" korvane-convert --format = s
 check "" korvane-convert --version ""
 exit $failed

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The binary exports (npz, mat, sr, wav) of the largest 16-bit input, timed
+# as processes against dd from /dev/zero writing as many bytes into a new
+# file in 128 KiB pieces: converter and dd run in turn, pair by pair
+# (A B A B ...), each after a sync, and the ratio is taken within each pair.
+# Prints the peak RSS of each conversion (/usr/bin/time -v). Then the time to
+# load each file in the tool it is for (numpy.load touching both arrays;
+# h5py reading both variables of the MAT file; sigrok-cli piping the session
+# into its wav output; soundfile reading the WAV) next to the time pandas
+# needs to read the legacy table of a 10-million-row input.
+#   bench/run_exports.sh [RUNS] [INPUT] [WORKDIR]
+# INPUT defaults to /work/benchdata/w16.wfm when it exists, else one is made
+# with make-large-wave. A format whose writer fails is reported and skipped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+input=${2:-/work/benchdata/w16.wfm}
+work=${3:-${TMPDIR:-/tmp}/korvane-bench-exports}
+build=build/native
+convert=$build/cli/korvane-convert
+python=/usr/bin/python3
+mkdir -p "$work"
+trap 'rm -f "$work"/out.* "$work"/zero.bin "$work"/load.* "$work"/time.txt' EXIT
+
+if [[ ! -x $convert ]]; then
+  cmake --preset native >/dev/null && cmake --build --preset native >/dev/null
+fi
+if [[ ! -f $input ]]; then
+  input=$work/w16.wfm
+  [[ -f $input ]] || $build/tools/make-large-wave "$input" 268435456 16
+fi
+
+# Times one command; sets SECONDS_TAKEN and PEAK_KB.
+timed() {
+  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1
+  SECONDS_TAKEN=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$work/time.txt")
+  PEAK_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+maximum() { printf '%s\n' "$@" | sort -g | tail -1; }
+
+sample_kb=$((($(stat -c %s "$input") - 200) / 1024))
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo); input $input ($sample_kb KB of samples); pairs per format: $runs"
+echo "goal: converter / dd <= 1.25 in each pair; peak RSS <= $((sample_kb + 65536)) KB (samples + 64 MiB)"
+for format in npz mat sr wav; do
+  out=$work/out.$format
+  if ! $convert -q -f $format --overwrite "$input" -o "$out" 2>"$work/time.txt"; then
+    echo "== $format: not measured: $(head -1 "$work/time.txt")"
+    continue
+  fi
+  bytes=$(stat -c %s "$out")
+  rm -f "$out"; sync
+  conv=() zero=() ratio=() rss=()
+  for ((r = 0; r < runs; r++)); do
+    timed $convert -q -f $format "$input" -o "$out"
+    conv+=("$SECONDS_TAKEN"); rss+=("$PEAK_KB")
+    rm -f "$out"; sync
+    timed dd if=/dev/zero of="$work/zero.bin" bs=128K count="$bytes" iflag=count_bytes status=none
+    zero+=("$SECONDS_TAKEN")
+    rm -f "$work/zero.bin"; sync
+    ratio+=("$(awk -v a="${conv[-1]}" -v b="$SECONDS_TAKEN" 'BEGIN {printf "%.2f", a / b}')")
+  done
+  echo "== $format: $bytes bytes"
+  echo "converter:       median $(median "${conv[@]}") s  (runs: ${conv[*]})"
+  echo "dd /dev/zero:    median $(median "${zero[@]}") s  (runs: ${zero[*]})"
+  echo "converter / dd, pair by pair: ${ratio[*]}  (median $(median "${ratio[@]}"))"
+  echo "peak RSS: $(maximum "${rss[@]}") KB (goal <= $((sample_kb + 65536)) KB)"
+done
+
+# Loading, on a 10-million-row input.
+rows=10000000
+load=$work/load.wfm
+$build/tools/make-large-wave "$load" $((2 * rows)) 16 >/dev/null
+echo "== loading $rows rows in their tools (one run each)"
+load_time() {  # WHAT COMMAND...
+  local what=$1
+  shift
+  if timed "$@"; then
+    printf '%-46s %6s s\n' "$what" "$SECONDS_TAKEN"
+  else
+    printf '%-46s failed\n' "$what"
+  fi
+}
+$convert -q "$load" -o "$work/load.csv"
+load_time "pandas.read_csv of the legacy table" $python -c "
+import pandas as pd, sys
+t = pd.read_csv(sys.argv[1], skiprows=1, header=None, usecols=[3, 4])
+assert len(t) == $rows" "$work/load.csv"
+rm -f "$work/load.csv"
+for format in npz mat sr wav; do
+  file=$work/load.$format
+  $convert -q -f $format "$load" -o "$file" 2>/dev/null || { printf '%-46s no file\n' "$format"; continue; }
+  case $format in
+    npz) load_time "numpy.load (npz), both arrays touched" $python -c "
+import numpy as np, sys
+z = np.load(sys.argv[1]); t = z['time']; a = z['amplitude']
+assert len(t) == len(a) == $rows and t.sum() > 0" "$file" ;;
+    mat) load_time "h5py (mat), both variables read" $python -c "
+import h5py, sys
+f = h5py.File(sys.argv[1], 'r'); t = f['time'][()]; a = f['amplitude'][()]
+assert t.size == a.size == $rows" "$file" ;;
+    sr) load_time "sigrok-cli -i (sr) -O wav > /dev/null" sigrok-cli -i "$file" -O wav ;;
+    wav) load_time "soundfile.read (wav)" $python -c "
+import soundfile, sys
+data, rate = soundfile.read(sys.argv[1], dtype='float32')
+assert len(data) == $rows" "$file" ;;
+  esac
+  rm -f "$file"
+done
+rm -f "$load"
