@@ -35,8 +35,7 @@ TEST(FailureMessage, EachFailureHasItsReason) {
       // A pipe's length is not known.
       {Result(ConversionStatus::kInputTooShort, 0, -1), "shorter than the 200-byte header"},
       {Result(ConversionStatus::kNoSamples), "no samples after the header"},
-      {Result(ConversionStatus::kBufferUnavailable),
-       "not enough memory for the 256 MiB sample buffer"},
+      {Result(ConversionStatus::kBufferUnavailable), "not enough memory to convert it"},
       {Result(ConversionStatus::kOutputOpenFailed, EACCES),
        "cannot open out dir/t.csv: " + SystemReason(EACCES)},
       {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
@@ -100,7 +99,7 @@ TEST(FailureMessage, TruncationWarningCountsWhatWasLeftOut) {
     EXPECT_EQ(TruncationWarning("big.wfm", c.inputBytes, cap, cap / 2, c.verb),
               std::string("korvane-convert: big.wfm: warning: only the first 268435456 sample "
                           "bytes (134217728 samples) were ") +
-                  c.verb + "; " + c.leftOut + " were left out\n");
+                  c.verb + "; " + c.leftOut + " were left out (--whole reads them all)\n");
   }
 }
 
