@@ -51,6 +51,9 @@ std::unique_ptr<WaveInput> OpenFileWaveInput(const char* path, int* error) {
     *error = errno != 0 ? errno : ENOENT;
     return nullptr;
   }
+  // Unbuffered: the blocks are large, and a buffer filled ahead of them would
+  // hand out bytes from before the file changed as if read after.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return std::make_unique<FileWaveInput>(file);
 }
 
