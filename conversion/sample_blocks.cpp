@@ -12,9 +12,14 @@ int ReadSampleBlock(const WaveRecord& record, std::int64_t first, std::int64_t c
   *block = all;
   *ended = false;
   if (first + count > all.count) count = all.count > first ? all.count - first : 0;
-  if (all.bytes != nullptr || !record.source) {
-    block->bytes = all.bytes != nullptr ? all.bytes + first * all.width : nullptr;
+  if (all.bytes != nullptr) {
+    block->bytes = all.bytes + first * all.width;
     block->count = count;
+    return 0;
+  }
+  if (!record.source) {  // only the header was read: no samples to give
+    block->count = 0;
+    *ended = true;
     return 0;
   }
   const std::size_t size = static_cast<std::size_t>(count) * static_cast<std::size_t>(all.width);

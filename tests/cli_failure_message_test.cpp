@@ -103,5 +103,29 @@ TEST(FailureMessage, TruncationWarningCountsWhatWasLeftOut) {
   }
 }
 
+TEST(FailureMessage, ResizedInputWarningSaysHowAndWhatWasConverted) {
+  const struct {
+    std::int64_t before, after, sampleBytes, rows;
+    std::string said;
+  } cases[] = {
+      {1200, 700, 500, 250, "shrank while it was read (from 1200 bytes to 700 bytes)"},
+      {1200, 201, 1, 0, "shrank while it was read (from 1200 bytes to 201 bytes)"},
+      {1200, 5000, 1000, 500, "grew while it was read (from 1200 bytes to 5000 bytes)"},
+      {1200, -1, 1000, 500, "changed size while it was read"},
+  };
+  for (const auto& c : cases) {
+    ConversionResult result;
+    result.inputResized = true;
+    result.inputBytes = c.before;
+    result.inputBytesAtEnd = c.after;
+    result.sampleBytesRead = c.sampleBytes;
+    result.rowsWritten = c.rows;
+    EXPECT_EQ(ResizedInputWarning("cap.wfm", result),
+              "korvane-convert: cap.wfm: warning: the file " + c.said + "; only the first " +
+                  std::to_string(c.sampleBytes) + " sample bytes (" + std::to_string(c.rows) +
+                  " rows) were converted\n");
+  }
+}
+
 }  // namespace
 }  // namespace korvane::cli
