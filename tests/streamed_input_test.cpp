@@ -215,11 +215,18 @@ TEST(StreamedInput, FileThatGrowsKeepsItsFirstLengthWithAWarning) {
   EXPECT_TRUE(SameRows(ReadWholeFile(dir.file("out.csv")), expected));
 }
 
+// A file on a network share that went away (Windows has no ESTALE).
+#ifdef ESTALE
+constexpr int kStaleFile = ESTALE;
+#else
+constexpr int kStaleFile = ENXIO;
+#endif
+
 TEST(StreamedInput, ReadErrorPartWayFailsWithItsReasonAndRestoresTheOutput) {
   const struct {
     int failingRead;
     int error;
-  } cases[] = {{1, EIO}, {4, ESTALE}, {7, ENOENT}};
+  } cases[] = {{1, EIO}, {4, kStaleFile}, {7, ENOENT}};
   ScratchDir dir;
   WriteWholeFile(dir.file("in.wfm"), Wave(kSamples));
   for (const Format format : {Format::kTable, Format::kPlainCsv}) {
