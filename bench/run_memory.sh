@@ -38,14 +38,22 @@ for input in m1 m256; do
   timed "$convert" -q "$work/$input.wfm" -o /dev/null
   printf '%-52s %7s KB %8s\n' "korvane-convert, $input.wfm -> /dev/null" "$PEAK_KB" "$SECONDS_TAKEN"
 done
+per_gib() {  # SECONDS: per GiB of samples of the sparse input
+  awk -v s="$1" -v b="$sparse_bytes" 'BEGIN { printf "%.2f", s / (b / 1073741824) }'
+}
+timed "$convert" --whole -q "$work/sparse.wfm" -o /dev/null
+printf '%-52s %7s KB %8s  (%s s per GiB of samples)\n' \
+  "korvane-convert --whole, sparse 4 GiB+ -> /dev/null" "$PEAK_KB" "$SECONDS_TAKEN" \
+  "$(per_gib "$SECONDS_TAKEN")"
 # The table goes through a pipe to wc, which counts its bytes.
 table_bytes=$( { /usr/bin/time -o "$work/time.txt" -f '%e %M' \
   "$convert" --whole -q "$work/sparse.wfm" -o /dev/stdout; } | wc -c)
 read -r SECONDS_TAKEN PEAK_KB < <(tail -1 "$work/time.txt")
-printf '%-52s %7s KB %8s\n' "korvane-convert --whole, sparse 4 GiB+ -> pipe" "$PEAK_KB" "$SECONDS_TAKEN"
-awk -v s="$SECONDS_TAKEN" -v b="$sparse_bytes" -v t="$table_bytes" 'BEGIN {
-  printf "  %d sample bytes, %d rows, %d table bytes: %.2f s per GiB of samples\n",
-    b, b / 2, t, s / (b / 1073741824) }'
+printf '%-52s %7s KB %8s  (%s s per GiB of samples)\n' \
+  "korvane-convert --whole, sparse 4 GiB+ -> pipe to wc" "$PEAK_KB" "$SECONDS_TAKEN" \
+  "$(per_gib "$SECONDS_TAKEN")"
+awk -v b="$sparse_bytes" -v t="$table_bytes" 'BEGIN {
+  printf "  %.0f sample bytes, %.0f rows, %.0f table bytes\n", b, b / 2, t }'
 for input in m1 m256; do
   line=$($build/bench/korvane-convert-in-process "$work/$input.wfm" /dev/null)
   printf '%-52s %7s KB\n' "ConvertWaveFile in-process, $input.wfm -> /dev/null" \
