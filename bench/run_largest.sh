@@ -18,12 +18,13 @@
 # The converter to a file and the yardsticks run in turn, pair by pair, each
 # after a sync, so that the page cache's state hits them alike.
 #   bench/run_largest.sh [RUNS] [WORKDIR]
-# Prints each figure's median and the ratios. Needs the native build.
+# Prints each figure's median and the ratios. Needs the native build
+# (KORVANE_BUILD=DIR: another build folder's, e.g. an earlier version's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 work=${2:-${TMPDIR:-/tmp}/korvane-bench}
-build=build/native
+build=${KORVANE_BUILD:-build/native}
 mkdir -p "$work"
 
 if [[ ! -x $build/cli/korvane-convert ]]; then

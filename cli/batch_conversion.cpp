@@ -117,9 +117,13 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
   return nullptr;
 }
 
-std::unique_ptr<ProgressBar> StartProgressBar(const std::string& input) {
+std::int64_t SampleByteLimit(const CommandLine& line) {
+  return line.whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
+}
+
+std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std::string& input) {
   WaveRecord record;
-  const bool known = LoadWaveHeader(input.c_str(), &record).ok();
+  const bool known = LoadWaveHeader(input.c_str(), &record, SampleByteLimit(line)).ok();
   auto bar = std::make_unique<ProgressBar>(input, known ? record.samples.count : 0,
                                            known ? record.samples.width : 2);
   bar->Start();
@@ -134,9 +138,10 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
     ReportFailure(input, refusal);
     return false;
   }
-  std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(input) : nullptr;
+  std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(line, input) : nullptr;
   ConversionOptions options;
   options.cancel = interrupted;
+  options.sampleByteLimit = SampleByteLimit(line);
   const RecordWriterFunction writer = WriterFor(line, input);
   if (writer) {
     options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
@@ -154,9 +159,10 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
     return false;
   }
   if (result.samplesTruncated) {
-    ReportTruncation(input, result.inputBytes, result.sampleBytesRead, result.rowsWritten,
-                     "converted");
+    ReportTruncation(input, result.inputBytes, result.sampleBytesRead,
+                     result.sampleBytesRead / result.sampleWidth, "converted");
   }
+  if (result.inputResized) ReportResizedInput(input, result);
   return true;
 }
 

@@ -116,6 +116,8 @@ class Parser {
       line_.json = true;
     } else if (name == "--overwrite") {
       line_.overwrite = true;
+    } else if (name == "--whole") {
+      line_.whole = true;
     } else if (name == "-f" || name == "--format") {
       TakeValue(name, hasInlineValue, inlineValue, &format_);
       return;

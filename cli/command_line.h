@@ -45,6 +45,7 @@ struct CommandLine {
   OutputFormat format = OutputFormat::kTable;  // -f, or from the -o name
   long long rows = 0;                          // --rows: at most this many data rows (0: no limit)
   bool overwrite = false;  // --overwrite: replace an existing output (not the table)
+  bool whole = false;      // --whole: every sample, past the legacy 256 MiB
   bool quiet = false;      // -q: no progress bar
   bool json = false;       // --info --json
 };

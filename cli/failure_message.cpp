@@ -36,8 +36,7 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
       if (result.inputBytes < 0) return "shorter than " + header;
       return Bytes(result.inputBytes) + ", shorter than " + header;
     case ConversionStatus::kNoSamples: return "no samples after the header";
-    case ConversionStatus::kBufferUnavailable:
-      return "not enough memory for the 256 MiB sample buffer";
+    case ConversionStatus::kBufferUnavailable: return "not enough memory to convert it";
     case ConversionStatus::kOutputOpenFailed:
     case ConversionStatus::kOutputWriteFailed:
       if (!appended && result.systemError == EEXIST) {
@@ -98,7 +97,22 @@ std::string TruncationWarning(const std::string& input, std::int64_t inputBytes,
   }
   return FailureLine(input, "warning: only the first " + std::to_string(sampleBytesUsed) +
                                 " sample bytes (" + std::to_string(samplesUsed) +
-                                " samples) were " + verb + "; " + leftOut + " were left out");
+                                " samples) were " + verb + "; " + leftOut +
+                                " were left out (--whole reads them all)");
+}
+
+std::string ResizedInputWarning(const std::string& input, const ConversionResult& result) {
+  const std::int64_t before = result.inputBytes;
+  const std::int64_t after = result.inputBytesAtEnd;
+  const char* change = after < 0 ? "changed size" : after < before ? "shrank" : "grew";
+  std::string sizes;
+  if (before >= 0 && after >= 0) {
+    sizes = " (from " + Bytes(before) + " to " + Bytes(after) + ")";
+  }
+  return FailureLine(input, std::string("warning: the file ") + change + " while it was read" +
+                                sizes + "; only the first " +
+                                std::to_string(result.sampleBytesRead) + " sample bytes (" +
+                                std::to_string(result.rowsWritten) + " rows) were converted");
 }
 
 std::string UsageErrorText(const std::string& error) {
@@ -113,6 +127,10 @@ void ReportTruncation(const std::string& input, std::int64_t inputBytes,
                       std::int64_t sampleBytesUsed, std::int64_t samplesUsed, const char* verb) {
   std::fputs(TruncationWarning(input, inputBytes, sampleBytesUsed, samplesUsed, verb).c_str(),
              stderr);
+}
+
+void ReportResizedInput(const std::string& input, const ConversionResult& result) {
+  std::fputs(ResizedInputWarning(input, result).c_str(), stderr);
 }
 
 void ReportUsageError(const std::string& error) {

@@ -36,11 +36,16 @@ std::string FailureLine(const std::string& subject, const std::string& reason);
 
 // The warning line for an input whose sample area went past the cap: how many
 // sample bytes (and samples) were used and how many were left out
-// (inputBytes < 0: unknown). verb is what happened to the used ones
-// ("converted", "drawn").
+// (inputBytes < 0: unknown), and the option that reads them all. verb is
+// what happened to the used ones ("converted", "drawn").
 std::string TruncationWarning(const std::string& input, std::int64_t inputBytes,
                               std::int64_t sampleBytesUsed, std::int64_t samplesUsed,
                               const char* verb);
+
+// The warning line for an input that grew or shrank while it was converted
+// (result.inputResized): its sizes before and after, and the sample bytes
+// and rows that were converted.
+std::string ResizedInputWarning(const std::string& input, const ConversionResult& result);
 
 // A mistake on the command line, and the hint to --help after it.
 std::string UsageErrorText(const std::string& error);
@@ -49,6 +54,7 @@ std::string UsageErrorText(const std::string& error);
 void ReportFailure(const std::string& subject, const std::string& reason);
 void ReportTruncation(const std::string& input, std::int64_t inputBytes,
                       std::int64_t sampleBytesUsed, std::int64_t samplesUsed, const char* verb);
+void ReportResizedInput(const std::string& input, const ConversionResult& result);
 void ReportUsageError(const std::string& error);
 void ReportStandardOutputFailure();
 

@@ -15,7 +15,7 @@ namespace korvane::cli {
 
 namespace {
 
-InfoEntry ReadEntry(const std::string& input) {
+InfoEntry ReadEntry(const std::string& input, std::int64_t sampleByteLimit) {
   InfoEntry entry;
   entry.report.file = input;
   if (IsFolder(input)) {
@@ -23,7 +23,7 @@ InfoEntry ReadEntry(const std::string& input) {
     return entry;
   }
   WaveRecord record;
-  const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record);
+  const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record, sampleByteLimit);
   if (!loaded.ok()) {
     entry.error = FailureReason(loaded, "");
     return entry;
@@ -39,7 +39,8 @@ int PrintInfo(const CommandLine& commandLine) {
   bool allRead = true;
   bool firstBlock = true;
   for (const std::string& input : commandLine.inputs) {
-    InfoEntry entry = ReadEntry(input);
+    InfoEntry entry =
+        ReadEntry(input, commandLine.whole ? kNoSampleByteLimit : kDefaultSampleByteLimit);
     if (!entry.error.empty()) {
       allRead = false;
       std::fflush(stdout);  // keep the order of the two streams on a terminal

@@ -1,57 +1,65 @@
 #include "cli/min_max_decimation.h"
 
-#include "conversion/wave_record.h"
-
 namespace korvane::cli {
 
-namespace {
-
-struct Sample16 {
-  static std::int32_t At(const unsigned char* samples, std::int64_t i) {
-    return Sample16At(samples, i);
-  }
-};
-
-struct Sample32 {
-  static std::int32_t At(const unsigned char* samples, std::int64_t i) {
-    return Sample32At(samples, i);
-  }
-};
-
-template <typename Sample>
-std::vector<SamplePoint> Decimate(const unsigned char* samples, std::int64_t count, int columns) {
-  std::vector<SamplePoint> points;
-  if (count <= 2 * static_cast<std::int64_t>(columns)) {
-    points.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) points.push_back({i, Sample::At(samples, i)});
-    return points;
-  }
-  points.reserve(2 * static_cast<std::size_t>(columns));
-  for (int column = 0; column < columns; ++column) {
-    const std::int64_t begin = count * column / columns;
-    const std::int64_t end = count * (column + 1) / columns;
-    SamplePoint low{begin, Sample::At(samples, begin)};
-    SamplePoint high = low;
-    for (std::int64_t i = begin + 1; i < end; ++i) {
-      const std::int32_t value = Sample::At(samples, i);
-      if (value < low.raw) low = {i, value};
-      if (value > high.raw) high = {i, value};
-    }
-    // In time order, so the trace goes through both as the signal did.
-    const bool lowFirst = low.index <= high.index;
-    points.push_back(lowFirst ? low : high);
-    if (low.index != high.index) points.push_back(lowFirst ? high : low);
-  }
-  return points;
+MinMaxDecimator::MinMaxDecimator(std::int64_t count, int columns)
+    : count_(count), columns_(columns), keepAll_(count <= 2 * static_cast<std::int64_t>(columns)) {
+  points_.reserve(
+      static_cast<std::size_t>(keepAll_ ? count : 2 * static_cast<std::int64_t>(columns)));
 }
 
-}  // namespace
+void MinMaxDecimator::Add(const SampleView& samples) {
+  for (std::int64_t i = 0; i < samples.count && next_ < count_; ++i) {
+    const std::int32_t value =
+        samples.width == 4 ? Sample32At(samples.bytes, i) : Sample16At(samples.bytes, i);
+    Take(next_++, value);
+  }
+}
+
+void MinMaxDecimator::Take(std::int64_t index, std::int32_t value) {
+  if (keepAll_) {
+    points_.push_back({index, value});
+    return;
+  }
+  while (index >= columnEnd_) {
+    // Columns hold count x column / columns .. count x (column + 1) / columns.
+    CloseColumn();
+    columnEnd_ = count_ * (column_ + 1) / columns_;
+    ++column_;
+  }
+  if (!open_) {
+    low_ = high_ = {index, value};
+    open_ = true;
+    return;
+  }
+  if (value < low_.raw) low_ = {index, value};
+  if (value > high_.raw) high_ = {index, value};
+}
+
+void MinMaxDecimator::CloseColumn() {
+  if (!open_) return;
+  // In time order, so the trace goes through both as the signal did.
+  const bool lowFirst = low_.index <= high_.index;
+  points_.push_back(lowFirst ? low_ : high_);
+  if (low_.index != high_.index) points_.push_back(lowFirst ? high_ : low_);
+  open_ = false;
+}
+
+std::vector<SamplePoint> MinMaxDecimator::Finish() {
+  CloseColumn();
+  return std::move(points_);
+}
 
 std::vector<SamplePoint> DecimateMinMax(const unsigned char* samples, std::int64_t count,
                                         int sampleWidth, int columns) {
   if (count <= 0 || columns <= 0) return {};
-  return sampleWidth == 4 ? Decimate<Sample32>(samples, count, columns)
-                          : Decimate<Sample16>(samples, count, columns);
+  MinMaxDecimator decimator(count, columns);
+  SampleView all;
+  all.bytes = samples;
+  all.count = count;
+  all.width = sampleWidth;
+  decimator.Add(all);
+  return decimator.Finish();
 }
 
 }  // namespace korvane::cli

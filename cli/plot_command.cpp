@@ -11,47 +11,47 @@
 #include "cli/native_text.h"
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
-#include "conversion/sample_buffer.h"
+#include "conversion/sample_blocks.h"
 #include "conversion/wave_reader.h"
 
 namespace korvane::cli {
 
 namespace {
 
-// The loaded file, released when it goes out of scope.
-class LoadedWave {
- public:
-  LoadedWave() : samples_(AllocateSampleBuffer(kSampleCapacity)) {}
-  ~LoadedWave() { ReleaseSampleBuffer(samples_, kSampleCapacity); }
-  LoadedWave(const LoadedWave&) = delete;
-  LoadedWave& operator=(const LoadedWave&) = delete;
+// Samples read at a time for the picture.
+constexpr std::int64_t kSamplesPerRead = 65536;
 
-  // The same reading, and the same failures, as a conversion.
-  ConversionResult Load(const std::string& path) {
-    if (samples_ == nullptr) {
-      ConversionResult result;
-      result.status = ConversionStatus::kBufferUnavailable;
-      return result;
-    }
-    ConversionResult result = LoadWave(path.c_str(), samples_, &record_);
-    if (result.ok() && record_.samples.count < 1) result.status = ConversionStatus::kNoSamples;
+// Opens the input as a conversion does (the same failures) and reduces its
+// samples, read block by block, to the points of the picture.
+ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
+                                WaveRecord* record, std::vector<SamplePoint>* points) {
+  ConversionResult result = OpenWave(path.c_str(), sampleByteLimit, nullptr, record);
+  if (result.ok() && record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
+  if (!result.ok()) return result;
+  MinMaxDecimator decimator(record->samples.count, kPlotAreaWidth);
+  const ConversionResult walked =
+      VisitSampleBlocks(*record, kSamplesPerRead, [&](std::int64_t, const SampleView& block) {
+        decimator.Add(block);
+        return ConversionResult{};
+      });
+  if (!walked.ok()) {
+    result.status = walked.status;
+    result.systemError = walked.systemError;
     return result;
   }
-
-  const WaveRecord& record() const { return record_; }
-
- private:
-  unsigned char* samples_;
-  WaveRecord record_;
-};
+  *points = decimator.Finish();
+  // A file that shrank meanwhile is drawn as far as it was read.
+  record->samples.count = walked.sampleBytesRead / record->samples.width;
+  if (record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
+  return result;
+}
 
 // Times and amplitudes exactly as the table computes them; raw sample
 // positions and counts when the header makes those meaningless.
-PlotData PlotDataFor(const std::string& input, const WaveRecord& record) {
+PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
+                     const std::vector<SamplePoint>& points) {
   const DerivedQuantities& q = record.quantities;
   const std::int64_t count = record.samples.count;
-  const std::vector<SamplePoint> points =
-      DecimateMinMax(record.samples.bytes, count, record.samples.width, kPlotAreaWidth);
 
   const auto amplitude = [&](std::int32_t raw) {
     return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.amplitudeStep)
@@ -118,19 +118,21 @@ int DrawPlot(const CommandLine& commandLine) {
     ReportFailure(input, PictureOverInputReason(picture));
     return 1;
   }
-  LoadedWave wave;
-  const ConversionResult loaded = wave.Load(input);
+  WaveRecord record;
+  std::vector<SamplePoint> points;
+  const std::int64_t limit = commandLine.whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
+  const ConversionResult loaded = ReadPlotPoints(input, limit, &record, &points);
   if (!loaded.ok()) {
     ReportFailure(input, FailureReason(loaded, picture));
     return 1;
   }
-  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, wave.record())));
+  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, record, points)));
   if (error != 0) {
     ReportFailure(input, PictureWriteReason(picture, error));
     return 1;
   }
   if (loaded.samplesTruncated) {
-    ReportTruncation(input, loaded.inputBytes, loaded.sampleBytesRead, wave.record().samples.count,
+    ReportTruncation(input, loaded.inputBytes, loaded.sampleBytesRead, record.samples.count,
                      "drawn");
   }
   return 0;

@@ -6,7 +6,7 @@ const char* VersionText() { return KORVANE_VERSION; }
 
 const char* HelpText() {
   return "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
-         "                       [--rows N] [--overwrite] [-q]\n"
+         "                       [--rows N] [--overwrite] [--whole] [-q]\n"
          "       korvane-convert --info [--json] INPUT...\n"
          "       korvane-convert --plot PICTURE.svg INPUT\n"
          "\n"
@@ -59,6 +59,9 @@ const char* HelpText() {
          "      --overwrite      every format but table: replace an existing output\n"
          "\n"
          "Other options:\n"
+         "      --whole          read every sample of a file, past the 268435456 sample\n"
+         "                       bytes (256 MiB) the dialog program stops at; also for\n"
+         "                       --info and --plot\n"
          "  -q, --quiet          no progress bar (percent, rows, MB/s of waveform data\n"
          "                       and time left; only shown when standard error is a\n"
          "                       terminal, never written into a table)\n"
@@ -86,6 +89,8 @@ const char* HelpText() {
          "      writes a sigrok session to open in PulseView or sigrok-cli\n"
          "  korvane-convert -f csv --rows 10000 --overwrite cap1.wfm\n"
          "      replaces cap1.csv by a summary of at most 10000 rows\n"
+         "  korvane-convert --whole long.wfm -o long.csv\n"
+         "      appends the table of every sample of long.wfm, however long\n"
          "  korvane-convert --info cap1.wfm\n"
          "  korvane-convert --info --json *.wfm > settings.json\n"
          "  korvane-convert --plot cap1.svg cap1.wfm\n"
@@ -94,8 +99,11 @@ const char* HelpText() {
          "Exit status: 0 when every input succeeded, 1 when any failed (each failure is\n"
          "reported on standard error and the other inputs still go on), 2 for a usage\n"
          "error. A failed or interrupted conversion leaves its output file as it was.\n"
-         "One conversion reads at most 268435456 sample bytes (256 MiB) of a file; the\n"
-         "rest of a longer file is left out with a warning.\n";
+         "One conversion reads at most 268435456 sample bytes (256 MiB) of a file, as\n"
+         "the dialog program does; the rest of a longer file is left out with a\n"
+         "warning, unless --whole is given. Memory use stays the same whatever the\n"
+         "file's size. A file that grows or shrinks while it is read is converted as\n"
+         "far as it was read, with a warning.\n";
 }
 
 const char* UsageHint() { return "Try 'korvane-convert --help' for more information."; }

@@ -12,7 +12,7 @@ enum class ConversionStatus {
   kInputReadFailed,    // a read error (not the end of the file); systemError set
   kInputTooShort,      // fewer bytes than the 200-byte header
   kNoSamples,          // a header and nothing after it
-  kBufferUnavailable,  // the 256 MiB sample buffer could not be had
+  kBufferUnavailable,  // the working memory could not be had
   kOutputOpenFailed,   // systemError set
   kOutputWriteFailed,  // write, flush or close failed; systemError set
   kCancelled,          // the caller asked to stop; the output was restored
@@ -25,8 +25,14 @@ struct ConversionResult {
   std::int64_t inputBytes = 0;       // bytes the input held (-1 when unknown)
   std::int64_t sampleBytesRead = 0;  // sample bytes converted
   bool samplesTruncated = false;     // the sample area went past the cap
-  std::int64_t rowsWritten = 0;      // sample rows in the table
-  std::int64_t bytesWritten = 0;     // table bytes appended to the output
+  int sampleWidth = 0;               // bytes per sample, once the header was read
+  // The input grew or shrank while it was read: it was converted as far as
+  // it had been read (sampleBytesRead) and was inputBytesAtEnd bytes long
+  // then (-1 when unknown).
+  bool inputResized = false;
+  std::int64_t inputBytesAtEnd = -1;
+  std::int64_t rowsWritten = 0;   // sample rows in the table
+  std::int64_t bytesWritten = 0;  // table bytes appended to the output
 
   bool ok() const { return status == ConversionStatus::kOk; }
 };

@@ -4,11 +4,60 @@
 
 #include "conversion/csv_table_writer.h"
 #include "conversion/sample_buffer.h"
+#include "conversion/sample_source.h"
 #include "conversion/wave_reader.h"
 
 std::atomic<int> ConversionProgress{0};
 
 namespace korvane {
+
+namespace {
+
+// The working memory, released when it goes out of scope.
+class WorkingMemory {
+ public:
+  explicit WorkingMemory(AllocateSampleBufferFunction allocate)
+      : bytes_(allocate(kWorkingMemoryBytes)) {}
+  ~WorkingMemory() { ReleaseSampleBuffer(bytes_, kWorkingMemoryBytes); }
+  WorkingMemory(const WorkingMemory&) = delete;
+  WorkingMemory& operator=(const WorkingMemory&) = delete;
+
+  unsigned char* get() const { return bytes_; }
+
+ private:
+  unsigned char* bytes_;
+};
+
+// What reading found out about the input after the writer took its samples:
+// where it ended early (it shrank), or that it has grown since it was
+// opened. A file already cut at the limit may grow without changing the
+// table.
+void NoteInputChanges(SampleSource& source, ConversionResult* result) {
+  const std::int64_t endSeen = source.endSeen();
+  const std::int64_t sizeNow = source.CurrentInputBytes();
+  if (source.inputBytes() < 0) {
+    // A stream of unknown size simply ends, or was cut at the limit when it
+    // goes on past it.
+    if (endSeen >= 0) {
+      result->sampleBytesRead = endSeen;
+    } else {
+      unsigned char next = 0;
+      std::size_t got = 0;
+      result->samplesTruncated =
+          source.Read(source.plannedBytes(), &next, 1, &got) == 0 && got == 1;
+    }
+    return;
+  }
+  if (endSeen >= 0 && endSeen < source.plannedBytes()) {
+    result->inputResized = true;
+    result->sampleBytesRead = endSeen;
+  } else if (!result->samplesTruncated && sizeNow != source.inputBytes()) {
+    result->inputResized = true;
+  }
+  if (result->inputResized) result->inputBytesAtEnd = sizeNow;
+}
+
+}  // namespace
 
 ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outputPath,
                                          const ConversionOptions& options) {
@@ -23,10 +72,9 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   const std::string output = outputPath != nullptr ? outputPath : "";
   ConversionProgress.store(0, std::memory_order_relaxed);
 
-  const AllocateSampleBufferFunction allocate =
-      options.allocateBuffer != nullptr ? options.allocateBuffer : &AllocateSampleBuffer;
-  unsigned char* samples = allocate(kSampleCapacity);
-  if (samples == nullptr) {
+  const WorkingMemory memory(options.allocateBuffer != nullptr ? options.allocateBuffer
+                                                               : &AllocateSampleBuffer);
+  if (memory.get() == nullptr) {
     ConversionResult result;
     result.status = ConversionStatus::kBufferUnavailable;
     return result;
@@ -34,17 +82,21 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   ConversionProgress.store(5, std::memory_order_relaxed);
 
   WaveRecord record;
-  ConversionResult result = LoadWave(input.c_str(), samples, &record);
+  ConversionResult result =
+      OpenWave(input.c_str(), options.sampleByteLimit, options.openInput, &record);
   if (result.ok() && result.sampleBytesRead < 1) result.status = ConversionStatus::kNoSamples;
-  if (result.ok()) {
-    ConversionProgress.store(10, std::memory_order_relaxed);
-    const ConversionResult written = writer(record, output.c_str(), options);
-    result.status = written.status;
-    result.systemError = written.systemError;
-    result.rowsWritten = written.rowsWritten;
-    result.bytesWritten = written.bytesWritten;
-  }
-  ReleaseSampleBuffer(samples, kSampleCapacity);
+  if (!result.ok()) return result;
+
+  ConversionProgress.store(10, std::memory_order_relaxed);
+  ConversionOptions writerOptions = options;
+  writerOptions.workingMemory = memory.get();
+  writerOptions.workingMemoryBytes = kWorkingMemoryBytes;
+  const ConversionResult written = writer(record, output.c_str(), writerOptions);
+  result.status = written.status;
+  result.systemError = written.systemError;
+  result.rowsWritten = written.rowsWritten;
+  result.bytesWritten = written.bytesWritten;
+  if (result.ok()) NoteInputChanges(*record.source, &result);
   return result;
 }
 

@@ -15,14 +15,14 @@ constexpr std::int64_t kRowsPerBlock = 32768;
 class CsvTableFormat final : public RecordFormat {
  public:
   CsvTableFormat(const WaveRecord& record, const LocalDateTime& now)
-      : rows_(record.quantities, record.samples.bytes, record.samples.count, now) {}
+      : rows_(record.quantities, nullptr, record.samples.count, now) {}
 
   BlockLayout layout() const override {
     BlockLayout layout;
-    layout.rowCount = rows_.rowCount();
-    layout.rowsPerBlock = kRowsPerBlock;
+    layout.sampleCount = rows_.rowCount();
+    layout.samplesPerBlock = kRowsPerBlock;
     const std::int64_t rowsInBlock =
-        layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
+        layout.sampleCount < kRowsPerBlock ? layout.sampleCount : kRowsPerBlock;
     layout.blockCapacity =
         TableRowFormatter::kMaxTitleRowLength +
         TableRowFormatter::kLabelledRows * TableRowFormatter::kMaxRowLength +
@@ -30,12 +30,10 @@ class CsvTableFormat final : public RecordFormat {
     return layout;
   }
 
-  char* FormatBlock(std::int64_t index, char* out) const override {
+  char* FormatBlock(std::int64_t index, const SampleView& samples, char* out) const override {
     if (index == 0) out = rows_.AppendTitleRow(out);
     const std::int64_t first = index * kRowsPerBlock;
-    const std::int64_t rowCount = rows_.rowCount();
-    const std::int64_t last = first + kRowsPerBlock < rowCount ? first + kRowsPerBlock : rowCount;
-    return rows_.AppendRows(first, last, out);
+    return rows_.AppendRows(first, first + samples.count, samples.bytes, out);
   }
 
  private:
@@ -52,7 +50,7 @@ ConversionResult WriteCsvTableRecord(const WaveRecord& record, const char* outpu
     if (!clock(&now)) now = LocalDateTime{};
   }
   const CsvTableFormat table(record, now);
-  return WriteRecord(table, outputPath, options);
+  return WriteRecord(record, table, outputPath, options);
 }
 
 }  // namespace korvane

@@ -1,8 +1,10 @@
 #include "conversion/ordered_block_pipeline.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,67 +13,127 @@ namespace korvane {
 
 namespace {
 
-// Slot s holds block b when b % buffers == s. A worker may format block b once
-// block b - buffers has been written; the writer takes block b once formatted.
+// Slot s holds block b when b % buffers == s. The reader may read block b
+// once block b - buffers has been written; a worker formats block b once it
+// has been read; the writer takes block b once formatted.
 class BlockRing {
  public:
-  BlockRing(const BlockPipelineSettings& settings, const FormatBlockFunction& format)
-      : settings_(settings), format_(format), slots_(static_cast<std::size_t>(settings.buffers)) {
-    for (Slot& slot : slots_) {
-      // Not value-initialised: pages a block never fills are never touched.
-      slot.data.reset(new char[settings.blockCapacity]);
+  BlockRing(const BlockPipelineSettings& settings, unsigned char* memory,
+            const ReadBlockFunction& read, const FormatInputBlockFunction& format)
+      : settings_(settings),
+        read_(read),
+        format_(format),
+        slots_(static_cast<std::size_t>(settings.buffers)),
+        endCount_(settings.blockCount) {
+    const std::size_t slotBytes = settings.blockCapacity + settings.inputCapacity;
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+      slots_[s].data = reinterpret_cast<char*>(memory + s * slotBytes);
+      slots_[s].input = memory + s * slotBytes + settings.blockCapacity;
     }
   }
 
-  // Worker loop: claim the next block, wait for its slot, format it.
+  // Reader loop: one block after the other, as slots come free.
+  void Read() {
+    for (std::int64_t index = 0;; ++index) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || index < written_ + settings_.buffers; });
+        if (stopped_ || index >= endCount_) return;
+      }
+      Slot& slot = SlotOf(index);
+      bool last = false;
+      const int error = ReadInto(index, &slot, &last);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (error != 0) {
+          readError_ = error;
+          stopped_ = true;
+        } else {
+          slot.readIndex = index;
+          if (last) endCount_ = index + 1;
+        }
+      }
+      changed_.notify_all();
+      if (error != 0 || last) return;
+    }
+  }
+
+  // Worker loop: claim the next block, wait for its input, format it.
   void Work() {
     for (;;) {
       std::int64_t index;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (stopped_ || nextToFormat_ >= settings_.blockCount) return;
+        if (stopped_ || nextToFormat_ >= endCount_) return;
         index = nextToFormat_++;
-        slotFree_.wait(lock, [&] { return stopped_ || index < written_ + settings_.buffers; });
-        if (stopped_) return;
+        Slot& slot = SlotOf(index);
+        changed_.wait(lock,
+                      [&] { return stopped_ || slot.readIndex == index || index >= endCount_; });
+        if (stopped_ || slot.readIndex != index) return;
       }
       Slot& slot = SlotOf(index);
-      const std::size_t size =
-          static_cast<std::size_t>(format_(index, slot.data.get()) - slot.data.get());
+      const std::size_t size = Format(index, slot);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slot.size = size;
         slot.readyIndex = index;
       }
-      blockReady_.notify_all();
+      changed_.notify_all();
     }
   }
 
-  // Writer loop on the calling thread.
-  int Drain(const WriteBlockFunction& write, bool formatInline) {
-    for (std::int64_t index = 0; index < settings_.blockCount; ++index) {
+  // Writer loop on the calling thread. Without a reader thread it reads each
+  // block too; without workers it formats each block too.
+  int Drain(const WriteBlockFunction& write, bool readHere, bool formatHere) {
+    for (std::int64_t index = 0;; ++index) {
       Slot& slot = SlotOf(index);
-      if (formatInline) {
-        slot.size = static_cast<std::size_t>(format_(index, slot.data.get()) - slot.data.get());
+      if (readHere) {
+        if (index >= endCount_) return 0;
+        bool last = false;
+        const int error = ReadInto(index, &slot, &last);
+        if (error != 0) return error;
+        if (last) endCount_ = index + 1;
+        slot.size = Format(index, slot);
       } else {
-        std::unique_lock<std::mutex> lock(mutex_);
-        blockReady_.wait(lock, [&] { return slot.readyIndex == index; });
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          changed_.wait(lock, [&] {
+            return stopped_ || index >= endCount_ || slot.readyIndex == index ||
+                   (formatHere && slot.readIndex == index);
+          });
+          if (stopped_) return readError_;
+          if (index >= endCount_) return 0;
+        }
+        if (formatHere) slot.size = Format(index, slot);
       }
-      const int error = write(index, slot.data.get(), slot.size);
+      const int error = write(index, slot.data, slot.size);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (error != 0) stopped_ = true;
         written_ = index + 1;
       }
-      slotFree_.notify_all();
+      changed_.notify_all();
       if (error != 0) return error;
     }
-    return 0;
+  }
+
+  // Stops every loop (when the threads cannot all be had).
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
   }
 
  private:
   struct Slot {
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;
+    unsigned char* input = nullptr;
+    const unsigned char* inputData = nullptr;
+    std::size_t inputSize = 0;
     std::size_t size = 0;
+    std::int64_t readIndex = -1;
     std::int64_t readyIndex = -1;
   };
 
@@ -79,33 +141,80 @@ class BlockRing {
     return slots_[static_cast<std::size_t>(index % settings_.buffers)];
   }
 
+  int ReadInto(std::int64_t index, Slot* slot, bool* last) {
+    slot->inputData = slot->input;
+    slot->inputSize = 0;
+    return read_(index, slot->input, &slot->inputData, &slot->inputSize, last);
+  }
+
+  std::size_t Format(std::int64_t index, const Slot& slot) {
+    return static_cast<std::size_t>(format_(index, slot.inputData, slot.inputSize, slot.data) -
+                                    slot.data);
+  }
+
   const BlockPipelineSettings& settings_;
-  const FormatBlockFunction& format_;
+  const ReadBlockFunction& read_;
+  const FormatInputBlockFunction& format_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
-  std::condition_variable slotFree_;
-  std::condition_variable blockReady_;
+  std::condition_variable changed_;
+  std::int64_t endCount_;  // blocks there are: fewer once the input ends early
   std::int64_t nextToFormat_ = 0;
   std::int64_t written_ = 0;
+  int readError_ = 0;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,
-                            const FormatBlockFunction& format, const WriteBlockFunction& write) {
-  BlockRing ring(settings, format);
+std::size_t MemoryFor(const BlockPipelineSettings& settings) {
+  return static_cast<std::size_t>(settings.buffers) *
+         (settings.blockCapacity + settings.inputCapacity);
+}
+
+int RunOrderedBlockPipeline(const BlockPipelineSettings& settings, const ReadBlockFunction& read,
+                            const FormatInputBlockFunction& format,
+                            const WriteBlockFunction& write) {
+  std::unique_ptr<unsigned char[]> owned;
+  unsigned char* memory = settings.memory;
+  if (memory == nullptr) {
+    // Not value-initialised: pages a block never fills are never touched.
+    owned.reset(new (std::nothrow) unsigned char[MemoryFor(settings)]);
+    if (!owned) return ENOMEM;
+    memory = owned.get();
+  }
+  BlockRing ring(settings, memory, read, format);
+  std::thread reader;
   std::vector<std::thread> workers;
-  for (int i = 0; i < settings.workerThreads; ++i) {
+  if (settings.workerThreads > 0) {
+    try {
+      reader = std::thread([&ring] { ring.Read(); });
+    } catch (const std::system_error&) {
+      // No reader thread: the writer does everything itself.
+    }
+  }
+  for (int i = 0; reader.joinable() && i < settings.workerThreads; ++i) {
     try {
       workers.emplace_back([&ring] { ring.Work(); });
     } catch (const std::system_error&) {
       break;  // fewer threads than asked for: the rest still gets done
     }
   }
-  const int error = ring.Drain(write, workers.empty());
+  const int error = ring.Drain(write, !reader.joinable(), workers.empty());
+  ring.Stop();  // after a failure, wakes whoever still waits
+  if (reader.joinable()) reader.join();
   for (std::thread& worker : workers) worker.join();
   return error;
+}
+
+int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,
+                            const FormatBlockFunction& format, const WriteBlockFunction& write) {
+  const ReadBlockFunction noInput = [](std::int64_t, unsigned char*, const unsigned char**,
+                                       std::size_t*, bool*) { return 0; };
+  const FormatInputBlockFunction formatAlone = [&format](std::int64_t index, const unsigned char*,
+                                                         std::size_t,
+                                                         char* out) { return format(index, out); };
+  return RunOrderedBlockPipeline(settings, noInput, formatAlone, write);
 }
 
 }  // namespace korvane

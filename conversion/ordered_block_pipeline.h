@@ -1,6 +1,7 @@
-// Formats the blocks of a table on worker threads while earlier blocks are
-// written, handing them to the writer strictly in order. A fixed number of
-// block buffers is in flight, so memory stays bounded whatever the input size.
+// Reads the input of a table block by block, formats the blocks on worker
+// threads while earlier blocks are written, and hands them to the writer
+// strictly in order. A fixed number of input and output buffers is in
+// flight, so memory stays bounded whatever the input size.
 #pragma once
 
 #include <cstddef>
@@ -12,19 +13,42 @@ namespace korvane {
 struct BlockPipelineSettings {
   std::int64_t blockCount = 0;
   std::size_t blockCapacity = 0;  // bytes one formatted block may take
-  int workerThreads = 0;          // 0: the writer formats each block itself
+  std::size_t inputCapacity = 0;  // bytes of input one block may take
+  int workerThreads = 0;          // 0: the writer reads and formats each block itself
   int buffers = 8;                // blocks in flight at most
+  // Memory for the buffers (buffers x (blockCapacity + inputCapacity)
+  // bytes), or null to allocate it; MemoryFor tells the size.
+  unsigned char* memory = nullptr;
 };
 
+std::size_t MemoryFor(const BlockPipelineSettings& settings);
+
+// Reads the input of block `index` into in (inputCapacity bytes) and points
+// *data at it (or at input held elsewhere) with *size bytes. Returns 0, or an
+// error code that stops the run before this block is formatted. *last = true
+// makes this block the last one. Called in order, one block at a time.
+using ReadBlockFunction =
+    std::function<int(std::int64_t index, unsigned char* in, const unsigned char** data,
+                      std::size_t* size, bool* last)>;
+// Writes block `index` of the input data at out and returns one past its last
+// byte.
+using FormatInputBlockFunction = std::function<char*(std::int64_t index, const unsigned char* data,
+                                                     std::size_t size, char* out)>;
 // Writes block `index` at out and returns one past its last byte.
 using FormatBlockFunction = std::function<char*(std::int64_t index, char* out)>;
 // Writes a finished block; returns 0 or an error code, which stops the run.
 using WriteBlockFunction =
     std::function<int(std::int64_t index, const char* data, std::size_t size)>;
 
-// Runs the blocks in order through format and write; returns 0 or the first
-// error write returned (no later block is then written). format must be safe
-// to call from several threads at once for different blocks.
+// Runs the blocks in order through read, format and write; returns 0 or the
+// first error read or write returned (no later block is then written), or
+// ENOMEM when the buffers could not be had. format must be safe to call from
+// several threads at once for different blocks.
+int RunOrderedBlockPipeline(const BlockPipelineSettings& settings, const ReadBlockFunction& read,
+                            const FormatInputBlockFunction& format,
+                            const WriteBlockFunction& write);
+
+// The same without an input.
 int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,
                             const FormatBlockFunction& format, const WriteBlockFunction& write);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class PlainCsvFormat final : public RecordFormat {
     summarised_ = maxRows > 0 && record.samples.count > maxRows;
     plan_ = summarised_ ? PlanBuckets(record.samples.count, maxRows)
                         : BucketPlan{1, record.samples.count};
+    if (summarised_) summariser_ = std::make_unique<BucketSummariser>(record, plan_);
     const std::string column = AmplitudeColumnName(record.quantities);
     header_ = "time_s," + column;
     if (summarised_) header_ += "_min," + column + "_max," + column + "_mean";
@@ -57,47 +59,65 @@ class PlainCsvFormat final : public RecordFormat {
 
   BlockLayout layout() const override {
     BlockLayout layout;
-    layout.rowCount = plan_.bucketCount;
-    layout.rowsPerBlock = kRowsPerBlock;
-    const std::int64_t rows = layout.rowCount < kRowsPerBlock ? layout.rowCount : kRowsPerBlock;
+    layout.sampleCount = record_.samples.count;
+    layout.samplesPerBlock = kRowsPerBlock;
+    const std::int64_t samples =
+        layout.sampleCount < kRowsPerBlock ? layout.sampleCount : kRowsPerBlock;
+    // A block of summaries closes the buckets that end in it, and the one
+    // it ends in when it is the last.
+    const std::int64_t rows = summarised_ ? samples / plan_.samplesPerBucket + 2 : samples;
     const std::size_t rowLength = summarised_ ? 2 * kMaxDoubleLength + 2 * kMaxFloatLength + 4
                                               : kMaxDoubleLength + kMaxFloatLength + 2;
     layout.blockCapacity = kMaxHeaderLength + static_cast<std::size_t>(rows) * rowLength;
+    // Summaries carry a bucket over from one block to the next.
+    layout.inOrder = summarised_;
     return layout;
   }
 
-  char* FormatBlock(std::int64_t index, char* out) const override {
+  char* FormatBlock(std::int64_t index, const SampleView& samples, char* out) const override {
     if (index == 0) {
       std::memcpy(out, header_.data(), header_.size());
       out += header_.size();
     }
     const std::int64_t first = index * kRowsPerBlock;
-    const std::int64_t last =
-        first + kRowsPerBlock < plan_.bucketCount ? first + kRowsPerBlock : plan_.bucketCount;
-    for (std::int64_t row = first; row < last; ++row) {
-      if (summarised_) {
-        const BucketSummary summary = SummariseBucket(record_, plan_, row);
-        out = AppendDouble(summary.firstTime, out);
+    if (!summarised_) {
+      for (std::int64_t i = 0; i < samples.count; ++i) {
+        out = times_.Append(first + i, out);
         *out++ = ',';
-        out = AppendFloat(summary.minimum, out);
-        *out++ = ',';
-        out = AppendFloat(summary.maximum, out);
-        *out++ = ',';
-        out = AppendDouble(summary.mean, out);
-      } else {
-        out = times_.Append(row, out);
-        *out++ = ',';
-        out = AppendAmplitude(row, out);
+        out = AppendAmplitude(samples, i, out);
+        *out++ = '\n';
       }
-      *out++ = '\n';
+      return out;
     }
+    const auto appendSummary = [&out](std::int64_t, const BucketSummary& summary) {
+      out = AppendDouble(summary.firstTime, out);
+      *out++ = ',';
+      out = AppendFloat(summary.minimum, out);
+      *out++ = ',';
+      out = AppendFloat(summary.maximum, out);
+      *out++ = ',';
+      out = AppendDouble(summary.mean, out);
+      *out++ = '\n';
+    };
+    summariser_->Add(samples, appendSummary);
+    std::int64_t bucket = 0;
+    BucketSummary rest;
+    const bool lastBlock =
+        samples.count < kRowsPerBlock || first + samples.count >= record_.samples.count;
+    if (lastBlock && summariser_->Finish(&bucket, &rest)) appendSummary(bucket, rest);
     return out;
   }
 
+  std::int64_t RowsOf(std::int64_t samples) const override {
+    return (samples + plan_.samplesPerBucket - 1) / plan_.samplesPerBucket;
+  }
+
  private:
-  char* AppendAmplitude(std::int64_t row, char* out) const {
-    if (amplitudeTexts_.empty()) return AppendFloat(SampleAmplitude(record_, row), out);
-    const std::int16_t sample = Sample16At(record_.samples.bytes, row);
+  char* AppendAmplitude(const SampleView& samples, std::int64_t i, char* out) const {
+    if (amplitudeTexts_.empty()) {
+      return AppendFloat(AmplitudeAt(samples, i, record_.quantities.amplitudeStep), out);
+    }
+    const std::int16_t sample = Sample16At(samples.bytes, i);
     const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
     std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
     return out + static_cast<unsigned char>(slot[0]);
@@ -108,6 +128,8 @@ class PlainCsvFormat final : public RecordFormat {
   std::vector<char> amplitudeTexts_;
   bool summarised_ = false;
   BucketPlan plan_;
+  // Blocks of summaries come one at a time, in order (layout().inOrder).
+  std::unique_ptr<BucketSummariser> summariser_;
   std::string header_;
 };
 
@@ -116,7 +138,7 @@ class PlainCsvFormat final : public RecordFormat {
 ConversionResult WritePlainCsvRecord(const WaveRecord& record, const char* outputPath,
                                      std::int64_t maxRows, const ConversionOptions& options) {
   const PlainCsvFormat format(record, maxRows);
-  return WriteRecord(format, outputPath, options);
+  return WriteRecord(record, format, outputPath, options);
 }
 
 }  // namespace korvane

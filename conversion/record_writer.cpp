@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "conversion/ordered_block_pipeline.h"
+#include "conversion/sample_blocks.h"
+#include "conversion/sample_buffer.h"
 #include "conversion/table_output.h"
 
 namespace korvane {
@@ -14,8 +16,8 @@ namespace {
 constexpr std::int64_t kBlocksWorthThreads = 4;
 constexpr int kMaxWorkerThreads = 8;
 
-int ProgressAfterRow(std::int64_t rowsDone, std::int64_t rowCount) {
-  return static_cast<int>(10 + (90 * rowsDone) / rowCount);
+int ProgressAfter(std::int64_t samplesDone, std::int64_t sampleCount) {
+  return static_cast<int>(10 + 90 * (static_cast<double>(samplesDone) / sampleCount));
 }
 
 int WorkerThreadsFor(std::int64_t blockCount) {
@@ -25,11 +27,55 @@ int WorkerThreadsFor(std::int64_t blockCount) {
   return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
 }
 
+// The ring's memory: the conversion's working memory when it is large
+// enough, else its own.
+class RingMemory {
+ public:
+  RingMemory(const ConversionOptions& options, std::size_t bytes) : bytes_(bytes) {
+    if (options.workingMemory != nullptr && options.workingMemoryBytes >= bytes) {
+      memory_ = options.workingMemory;
+    } else {
+      owned_ = AllocateSampleBuffer(bytes);
+      memory_ = owned_;
+    }
+  }
+  ~RingMemory() { ReleaseSampleBuffer(owned_, bytes_); }
+  RingMemory(const RingMemory&) = delete;
+  RingMemory& operator=(const RingMemory&) = delete;
+
+  unsigned char* get() const { return memory_; }
+
+ private:
+  std::size_t bytes_;
+  unsigned char* owned_ = nullptr;
+  unsigned char* memory_ = nullptr;
+};
+
 }  // namespace
 
-ConversionResult WriteRecord(const RecordFormat& format, const char* outputPath,
-                             const ConversionOptions& options) {
+ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& format,
+                             const char* outputPath, const ConversionOptions& options) {
   ConversionResult result;
+  const BlockLayout layout = format.layout();
+  const std::int64_t sampleCount = layout.sampleCount;
+  const std::int64_t samplesPerBlock = layout.samplesPerBlock;
+  const int width = record.samples.width;
+  BlockPipelineSettings pipeline;
+  pipeline.blockCount =
+      sampleCount == 0 ? 1 : (sampleCount + samplesPerBlock - 1) / samplesPerBlock;
+  pipeline.blockCapacity = layout.blockCapacity;
+  if (record.samples.bytes == nullptr) {
+    const std::int64_t inputSamples = sampleCount < samplesPerBlock ? sampleCount : samplesPerBlock;
+    pipeline.inputCapacity = static_cast<std::size_t>(inputSamples * width);
+  }
+  pipeline.workerThreads = layout.inOrder ? 0 : WorkerThreadsFor(pipeline.blockCount);
+  const RingMemory memory(options, MemoryFor(pipeline));
+  if (memory.get() == nullptr) {
+    result.status = ConversionStatus::kBufferUnavailable;
+    return result;
+  }
+  pipeline.memory = memory.get();
+
   const OpenTableOutputFunction open =
       options.openOutput != nullptr ? options.openOutput : &OpenFileTableOutput;
   int error = 0;
@@ -40,16 +86,29 @@ ConversionResult WriteRecord(const RecordFormat& format, const char* outputPath,
     return result;
   }
 
-  const BlockLayout layout = format.layout();
-  const std::int64_t rowCount = layout.rowCount;
-  const std::int64_t rowsPerBlock = layout.rowsPerBlock;
-  BlockPipelineSettings pipeline;
-  pipeline.blockCount = rowCount == 0 ? 1 : (rowCount + rowsPerBlock - 1) / rowsPerBlock;
-  pipeline.blockCapacity = layout.blockCapacity;
-  pipeline.workerThreads = WorkerThreadsFor(pipeline.blockCount);
-
-  const auto formatBlock = [&](std::int64_t block, char* out) {
-    return format.FormatBlock(block, out);
+  // Only the reader (one block at a time, in order) touches samplesRead.
+  std::int64_t samplesRead = 0;
+  bool readFailed = false;
+  const auto read = [&](std::int64_t block, unsigned char* in, const unsigned char** data,
+                        std::size_t* size, bool* last) {
+    SampleView samples;
+    const int readError =
+        ReadSampleBlock(record, block * samplesPerBlock, samplesPerBlock, in, &samples, last);
+    if (readError != 0) {
+      readFailed = true;
+      return readError;
+    }
+    *data = samples.bytes;
+    *size = static_cast<std::size_t>(samples.count * width);
+    samplesRead = block * samplesPerBlock + samples.count;
+    return 0;
+  };
+  const auto formatBlock = [&](std::int64_t block, const unsigned char* data, std::size_t size,
+                               char* out) {
+    SampleView samples = record.samples;
+    samples.bytes = data;
+    samples.count = static_cast<std::int64_t>(size) / width;
+    return format.FormatBlock(block, samples, out);
   };
   bool cancelled = false;
   const auto write = [&](std::int64_t block, const char* data, std::size_t size) {
@@ -60,14 +119,14 @@ ConversionResult WriteRecord(const RecordFormat& format, const char* outputPath,
     const int writeError = output->Write(data, size);
     if (writeError != 0) return writeError;
     result.bytesWritten += static_cast<std::int64_t>(size);
-    if (rowCount > 0) {
-      const std::int64_t rowsDone =
-          (block + 1) * rowsPerBlock < rowCount ? (block + 1) * rowsPerBlock : rowCount;
-      ConversionProgress.store(ProgressAfterRow(rowsDone, rowCount), std::memory_order_relaxed);
+    if (sampleCount > 0) {
+      const std::int64_t samplesDone =
+          (block + 1) * samplesPerBlock < sampleCount ? (block + 1) * samplesPerBlock : sampleCount;
+      ConversionProgress.store(ProgressAfter(samplesDone, sampleCount), std::memory_order_relaxed);
     }
     return 0;
   };
-  error = RunOrderedBlockPipeline(pipeline, formatBlock, write);
+  error = RunOrderedBlockPipeline(pipeline, read, formatBlock, write);
 
   if (error == 0) {
     ConversionProgress.store(100, std::memory_order_relaxed);
@@ -75,12 +134,15 @@ ConversionResult WriteRecord(const RecordFormat& format, const char* outputPath,
   }
   if (error != 0) {
     output->Discard();
-    result.status = cancelled ? ConversionStatus::kCancelled : ConversionStatus::kOutputWriteFailed;
+    result.status = cancelled    ? ConversionStatus::kCancelled
+                    : readFailed ? ConversionStatus::kInputReadFailed
+                                 : ConversionStatus::kOutputWriteFailed;
     result.systemError = cancelled ? 0 : error;
     result.bytesWritten = 0;
     return result;
   }
-  result.rowsWritten = rowCount;
+  result.rowsWritten = format.RowsOf(samplesRead);
+  result.sampleBytesRead = samplesRead * width;
   return result;
 }
 

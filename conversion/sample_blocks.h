@@ -25,4 +25,12 @@ using SampleBlockVisitor =
 ConversionResult VisitSampleBlocks(const WaveRecord& record, std::int64_t samplesPerBlock,
                                    const SampleBlockVisitor& visit);
 
+// Points *block at record's samples first .. first + count - 1: in memory
+// where the record holds them, else read from its input into buffer (count
+// x sample width bytes). Where the input ends early, the block holds the
+// whole samples that arrived and *ended is set. Returns 0 or the system's
+// error code of a failed read.
+int ReadSampleBlock(const WaveRecord& record, std::int64_t first, std::int64_t count,
+                    unsigned char* buffer, SampleView* block, bool* ended);
+
 }  // namespace korvane

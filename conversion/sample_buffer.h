@@ -1,13 +1,14 @@
-// The large buffer one conversion loads its samples into. Implemented in
-// platform/.
+// The working memory one conversion reads and formats its samples in (a
+// bounded ring of blocks), and any other large buffer the core needs.
+// Implemented in platform/.
 #pragma once
 
 #include <cstddef>
 
 namespace korvane {
 
-// Memory for the sample area. Pages are only committed when first touched, so
-// a small file costs little of the reserved capacity. Null when unavailable.
+// Memory of bytes bytes. Pages are only committed when first touched, so a
+// small file costs little of the reserved size. Null when unavailable.
 unsigned char* AllocateSampleBuffer(std::size_t bytes);
 void ReleaseSampleBuffer(unsigned char* buffer, std::size_t bytes);
 

@@ -12,13 +12,12 @@ bool IsCurrent(const DerivedQuantities& quantities) {
 
 }  // namespace
 
-float SampleAmplitude(const WaveRecord& record, std::int64_t i) {
-  const double step = record.quantities.amplitudeStep;
+float AmplitudeAt(const SampleView& samples, std::int64_t i, double amplitudeStep) {
   // AmplitudeOf16/32 end in a float widened to double: narrowing is exact.
-  if (record.samples.width == 4) {
-    return static_cast<float>(AmplitudeOf32(Sample32At(record.samples.bytes, i), step));
+  if (samples.width == 4) {
+    return static_cast<float>(AmplitudeOf32(Sample32At(samples.bytes, i), amplitudeStep));
   }
-  return static_cast<float>(AmplitudeOf16(Sample16At(record.samples.bytes, i), step));
+  return static_cast<float>(AmplitudeOf16(Sample16At(samples.bytes, i), amplitudeStep));
 }
 
 BucketPlan PlanBuckets(std::int64_t count, std::int64_t maxRows) {
@@ -29,28 +28,59 @@ BucketPlan PlanBuckets(std::int64_t count, std::int64_t maxRows) {
   return plan;
 }
 
+BucketSummariser::BucketSummariser(const WaveRecord& record, const BucketPlan& plan)
+    : timeStep_(record.quantities.timeStep),
+      amplitudeStep_(record.quantities.amplitudeStep),
+      plan_(plan) {}
+
+void BucketSummariser::Take(float value) {
+  if (taken_ == 0) {
+    ++bucket_;
+    minimum_ = maximum_ = value;
+    sum_ = value;
+  } else {
+    if (value < minimum_) minimum_ = value;
+    if (value > maximum_) maximum_ = value;
+    sum_ += value;
+  }
+  ++taken_;
+}
+
+BucketSummary BucketSummariser::Close() {
+  BucketSummary summary;
+  const std::int64_t first = (bucket_ - 1) * plan_.samplesPerBucket;
+  summary.firstTime = static_cast<double>(first) * timeStep_;
+  summary.minimum = minimum_;
+  summary.maximum = maximum_;
+  summary.mean = sum_ / static_cast<double>(taken_);
+  // Rounding can put the mean of equal values a hair outside them.
+  if (summary.mean < minimum_) summary.mean = minimum_;
+  if (summary.mean > maximum_) summary.mean = maximum_;
+  taken_ = 0;
+  return summary;
+}
+
+bool BucketSummariser::Finish(std::int64_t* index, BucketSummary* summary) {
+  if (taken_ == 0) return false;
+  *index = bucket_ - 1;
+  *summary = Close();
+  return true;
+}
+
 BucketSummary SummariseBucket(const WaveRecord& record, const BucketPlan& plan,
                               std::int64_t index) {
   const std::int64_t first = index * plan.samplesPerBucket;
   std::int64_t end = first + plan.samplesPerBucket;
   if (end > record.samples.count) end = record.samples.count;
+  BucketSummariser summariser(record, plan);
+  SampleView bucket = record.samples;
+  bucket.bytes = record.samples.bytes + first * record.samples.width;
+  bucket.count = end - first;
   BucketSummary summary;
+  std::int64_t unused = 0;
+  summariser.Add(bucket, [&](std::int64_t, const BucketSummary& done) { summary = done; });
+  summariser.Finish(&unused, &summary);
   summary.firstTime = SampleTime(record, first);
-  float minimum = SampleAmplitude(record, first);
-  float maximum = minimum;
-  double sum = minimum;
-  for (std::int64_t i = first + 1; i < end; ++i) {
-    const float value = SampleAmplitude(record, i);
-    if (value < minimum) minimum = value;
-    if (value > maximum) maximum = value;
-    sum += value;
-  }
-  summary.minimum = minimum;
-  summary.maximum = maximum;
-  summary.mean = sum / static_cast<double>(end - first);
-  // Rounding can put the mean of equal values a hair outside them.
-  if (summary.mean < minimum) summary.mean = minimum;
-  if (summary.mean > maximum) summary.mean = maximum;
   return summary;
 }
 

@@ -16,8 +16,13 @@ inline double SampleTime(const WaveRecord& record, std::int64_t i) {
   return static_cast<double>(i) * record.quantities.timeStep;
 }
 
-// The amplitude of sample i: the float the legacy table prints.
-float SampleAmplitude(const WaveRecord& record, std::int64_t i);
+// The amplitude of sample i of samples: the float the legacy table prints.
+float AmplitudeAt(const SampleView& samples, std::int64_t i, double amplitudeStep);
+
+// The amplitude of sample i of a record held in memory.
+inline float SampleAmplitude(const WaveRecord& record, std::int64_t i) {
+  return AmplitudeAt(record.samples, i, record.quantities.amplitudeStep);
+}
 
 // Consecutive samples cut into buckets of equal size; the last may be shorter.
 struct BucketPlan {
@@ -36,7 +41,40 @@ struct BucketSummary {
   double mean = 0;  // the sum of the bucket's floats, in double, over its size
 };
 
-// The summary of bucket `index` of plan over record's samples.
+// Summarises the buckets of plan over samples that arrive in order, block
+// by block, without holding more than one bucket's running figures.
+class BucketSummariser {
+ public:
+  BucketSummariser(const WaveRecord& record, const BucketPlan& plan);
+
+  // Takes the next samples; calls done(index, summary) for each bucket they
+  // complete.
+  template <typename Done>
+  void Add(const SampleView& samples, Done&& done) {
+    for (std::int64_t i = 0; i < samples.count; ++i) {
+      Take(AmplitudeAt(samples, i, amplitudeStep_));
+      if (taken_ == plan_.samplesPerBucket) done(bucket_ - 1, Close());
+    }
+  }
+  // The bucket begun but not completed when the samples end; false when none.
+  bool Finish(std::int64_t* index, BucketSummary* summary);
+
+ private:
+  void Take(float value);
+  BucketSummary Close();
+
+  double timeStep_;
+  double amplitudeStep_;
+  BucketPlan plan_;
+  std::int64_t bucket_ = 0;  // the bucket being filled, counting from 1
+  std::int64_t taken_ = 0;   // its samples so far
+  float minimum_ = 0;
+  float maximum_ = 0;
+  double sum_ = 0;
+};
+
+// The summary of bucket `index` of plan over the samples of a record held
+// in memory.
 BucketSummary SummariseBucket(const WaveRecord& record, const BucketPlan& plan, std::int64_t index);
 
 // The name of the amplitude column in data tools: "voltage_V" or "current_A".

@@ -65,12 +65,13 @@ char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
   return out;
 }
 
-char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
+char* TableRowFormatter::AppendAmplitude(const unsigned char* samples, std::int64_t index,
+                                         char* out) const {
   if (quantities_.sampleWidth == 4) {
-    return FormatExponential(AmplitudeOf32(Sample32At(samples_, index), quantities_.amplitudeStep),
+    return FormatExponential(AmplitudeOf32(Sample32At(samples, index), quantities_.amplitudeStep),
                              out);
   }
-  const std::int16_t sample = Sample16At(samples_, index);
+  const std::int16_t sample = Sample16At(samples, index);
   if (amplitudeTexts_.empty()) {
     return FormatExponential(AmplitudeOf16(sample, quantities_.amplitudeStep), out);
   }
@@ -79,19 +80,25 @@ char* TableRowFormatter::AppendAmplitude(std::int64_t index, char* out) const {
   return out + slot[0];
 }
 
-char* TableRowFormatter::AppendAmplitudeAndEnd(std::int64_t row, char* out) const {
+char* TableRowFormatter::AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index,
+                                               char* out) const {
   *out++ = ',';
-  out = AppendAmplitude(row, out);
+  out = AppendAmplitude(samples, index, out);
   out[0] = ',';
   out[1] = '\n';
   return out + 2;
 }
 
 char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char* out) const {
+  return AppendRows(first, last, samples_ + first * quantities_.sampleWidth, out);
+}
+
+char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
+                                    const unsigned char* samples, char* out) const {
   for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
     out = AppendLabelAndValue(static_cast<int>(i), out);
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
-    out = AppendAmplitudeAndEnd(i, out);
+    out = AppendAmplitudeAndEnd(samples, i - first, out);
   }
   const TimeColumn times(quantities_.timeStep);
   std::int64_t row = first > kLabelledRows ? first : kLabelledRows;
@@ -102,7 +109,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
       for (; row < until; ++row) {
         out = AppendPlainRowStart(out);
         out = FormatExponential(static_cast<double>(row) * quantities_.timeStep, out);
-        out = AppendAmplitudeAndEnd(row, out);
+        out = AppendAmplitudeAndEnd(samples, row - first, out);
       }
       continue;
     }
@@ -113,7 +120,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
       for (; row < runEnd; ++row) {
         out = AppendPlainRowStart(out);
         std::memcpy(out, text.text, kMaxExponentialLength);
-        out = AppendAmplitudeAndEnd(row, out + text.length);
+        out = AppendAmplitudeAndEnd(samples, row - first, out + text.length);
       }
       if (row < until) text = next;
     }

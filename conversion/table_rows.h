@@ -22,7 +22,8 @@ class TableRowFormatter {
   static constexpr std::size_t kMaxTitleRowLength = 32;
   static constexpr int kLabelledRows = kLabelledRowCount;
 
-  // samples must hold rowCount samples of quantities.sampleWidth bytes.
+  // samples holds rowCount samples of quantities.sampleWidth bytes, or is
+  // null when every block of rows is given its own samples.
   TableRowFormatter(const DerivedQuantities& quantities, const unsigned char* samples,
                     std::int64_t rowCount, const LocalDateTime& now);
 
@@ -33,12 +34,16 @@ class TableRowFormatter {
   // Rows first..last-1 (sample indices); out needs room for kMaxRowLength
   // bytes per labelled row and kMaxSampleRowLength per plain row.
   char* AppendRows(std::int64_t first, std::int64_t last, char* out) const;
+  // The same with the samples of rows first..last-1 at samples.
+  char* AppendRows(std::int64_t first, std::int64_t last, const unsigned char* samples,
+                   char* out) const;
 
  private:
   char* AppendLabelAndValue(int row, char* out) const;
-  char* AppendAmplitude(std::int64_t index, char* out) const;
+  // The amplitude of sample `index` of samples.
+  char* AppendAmplitude(const unsigned char* samples, std::int64_t index, char* out) const;
   // ",<amplitude>,\n": the end of every row.
-  char* AppendAmplitudeAndEnd(std::int64_t row, char* out) const;
+  char* AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index, char* out) const;
 
   DerivedQuantities quantities_;
   LabelledRows labelledRows_;

@@ -1,111 +1,130 @@
 #include "conversion/wave_reader.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "conversion/open_file_size.h"
+#include "conversion/sample_source.h"
 
 namespace korvane {
 
 namespace {
 
-// Reads until count bytes arrived or the file ended. A read error is reported
-// as such: a conversion of a file whose medium failed must not look complete.
-bool ReadFully(std::FILE* file, unsigned char* out, std::size_t count, std::size_t* arrived,
-               int* error) {
-  *arrived = 0;
-  while (*arrived < count) {
-    errno = 0;
-    const std::size_t got = std::fread(out + *arrived, 1, count - *arrived, file);
-    *arrived += got;
-    if (got == 0) {
-      if (std::ferror(file)) {
-        *error = errno != 0 ? errno : EIO;
-        return false;
-      }
-      break;
-    }
-  }
-  return true;
-}
-
-// Counts the bytes left in a stream whose size the system cannot tell;
-// false on a read error.
-bool CountRemainingBytes(std::FILE* file, std::int64_t* count, int* error) {
-  char chunk[65536];
+// Counts the bytes left in a stream whose size the system cannot tell.
+int CountRemainingBytes(WaveInput* input, std::int64_t* count) {
+  std::vector<unsigned char> chunk(65536);
   for (;;) {
-    errno = 0;
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    std::size_t got = 0;
+    const int error = input->Read(chunk.data(), chunk.size(), &got);
     *count += static_cast<std::int64_t>(got);
-    if (got < sizeof chunk) {
-      if (!std::ferror(file)) return true;
-      *error = errno != 0 ? errno : EIO;
-      return false;
-    }
+    if (error != 0) return error;
+    if (got < chunk.size()) return 0;
   }
 }
 
-// The header of path, then the samples into samples, or (when samples is
-// null) only the measure of the sample area.
-ConversionResult Load(const char* path, unsigned char* samples, WaveHeader* header) {
-  ConversionResult result;
-  result.inputBytes = -1;
-  errno = 0;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    result.status = ConversionStatus::kInputOpenFailed;
-    result.systemError = errno != 0 ? errno : ENOENT;
-    return result;
-  }
-  result.inputBytes = SizeOfOpenFile(file);
-  // Only a header read alone spends a pass on measuring a pipe; a conversion
-  // reads what it needs and leaves the size unknown.
-  const bool measureStream = samples == nullptr && result.inputBytes < 0;
-
-  std::size_t arrived = 0;
+// The input and its header; result.inputBytes is its size (-1 unknown, but
+// with measureStream the length of a stream that ends within the header).
+std::unique_ptr<WaveInput> OpenWithHeader(const char* path, OpenWaveInputFunction open,
+                                          bool measureStream, WaveHeader* header,
+                                          ConversionResult* result) {
+  result->inputBytes = -1;
   int error = 0;
-  std::int64_t rest = 0;
-  if (!ReadFully(file, header->bytes, kHeaderSize, &arrived, &error)) {
-    result.status = ConversionStatus::kInputReadFailed;
-    result.systemError = error;
-  } else if (arrived < kHeaderSize) {
-    result.status = ConversionStatus::kInputTooShort;
-    if (measureStream) result.inputBytes = static_cast<std::int64_t>(arrived);
-  } else if (samples != nullptr) {
-    if (!ReadFully(file, samples, kSampleCapacity, &arrived, &error)) {
-      result.status = ConversionStatus::kInputReadFailed;
-      result.systemError = error;
-    } else {
-      result.sampleBytesRead = static_cast<std::int64_t>(arrived);
-      if (arrived == kSampleCapacity) result.samplesTruncated = std::fgetc(file) != EOF;
-    }
-  } else if (measureStream && !CountRemainingBytes(file, &rest, &error)) {
-    result.status = ConversionStatus::kInputReadFailed;
-    result.systemError = error;
-  } else {
-    if (measureStream) result.inputBytes = static_cast<std::int64_t>(kHeaderSize) + rest;
-    const std::int64_t area = result.inputBytes - static_cast<std::int64_t>(kHeaderSize);
-    const auto cap = static_cast<std::int64_t>(kSampleCapacity);
-    result.sampleBytesRead = area < cap ? area : cap;
-    result.samplesTruncated = area > cap;
+  std::unique_ptr<WaveInput> input = (open != nullptr ? open : &OpenFileWaveInput)(path, &error);
+  if (!input) {
+    result->status = ConversionStatus::kInputOpenFailed;
+    result->systemError = error != 0 ? error : ENOENT;
+    return nullptr;
   }
-  std::fclose(file);
-  return result;
+  result->inputBytes = input->Size();
+  std::size_t arrived = 0;
+  error = input->Read(header->bytes, kHeaderSize, &arrived);
+  if (error != 0) {
+    result->status = ConversionStatus::kInputReadFailed;
+    result->systemError = error;
+    return nullptr;
+  }
+  if (arrived < kHeaderSize) {
+    result->status = ConversionStatus::kInputTooShort;
+    if (measureStream && result->inputBytes < 0) {
+      result->inputBytes = static_cast<std::int64_t>(arrived);
+    }
+    return nullptr;
+  }
+  return input;
+}
+
+// The sample bytes a conversion reads of a file of inputBytes bytes.
+void MeasureSampleArea(std::int64_t inputBytes, std::int64_t limit, ConversionResult* result) {
+  const std::int64_t area = inputBytes - static_cast<std::int64_t>(kHeaderSize);
+  result->sampleBytesRead = area < limit ? area : limit;
+  result->samplesTruncated = area > limit;
 }
 
 }  // namespace
 
-ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* record) {
+ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
+                          OpenWaveInputFunction open, WaveRecord* record) {
+  ConversionResult result;
   WaveHeader header{};
-  const ConversionResult result = Load(path, samples, &header);
+  std::unique_ptr<WaveInput> input = OpenWithHeader(path, open, false, &header, &result);
+  if (!input) {
+    *record = MakeWaveRecord(header, nullptr, 0);
+    return result;
+  }
+  if (result.inputBytes >= 0) {
+    MeasureSampleArea(result.inputBytes, sampleByteLimit, &result);
+  } else {
+    result.sampleBytesRead = sampleByteLimit;  // until the stream ends
+  }
+  *record = MakeWaveRecord(header, nullptr, result.sampleBytesRead);
+  result.sampleWidth = record->samples.width;
+  record->source =
+      std::make_shared<SampleSource>(std::move(input), result.inputBytes, result.sampleBytesRead);
+  return result;
+}
+
+ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* record) {
+  ConversionResult result;
+  WaveHeader header{};
+  std::unique_ptr<WaveInput> input = OpenWithHeader(path, nullptr, false, &header, &result);
+  if (input) {
+    std::size_t arrived = 0;
+    const int error = input->Read(samples, kSampleCapacity, &arrived);
+    if (error != 0) {
+      result.status = ConversionStatus::kInputReadFailed;
+      result.systemError = error;
+    } else {
+      result.sampleBytesRead = static_cast<std::int64_t>(arrived);
+      unsigned char next = 0;
+      if (arrived == kSampleCapacity) {
+        result.samplesTruncated = input->Read(&next, 1, &arrived) == 0 && arrived == 1;
+      }
+    }
+  }
   *record = MakeWaveRecord(header, samples, result.ok() ? result.sampleBytesRead : 0);
   return result;
 }
 
-ConversionResult LoadWaveHeader(const char* path, WaveRecord* record) {
+ConversionResult LoadWaveHeader(const char* path, WaveRecord* record,
+                                std::int64_t sampleByteLimit) {
+  ConversionResult result;
   WaveHeader header{};
-  const ConversionResult result = Load(path, nullptr, &header);
+  std::unique_ptr<WaveInput> input = OpenWithHeader(path, nullptr, true, &header, &result);
+  if (input) {
+    std::int64_t inputBytes = result.inputBytes;
+    if (inputBytes < 0) {
+      // Only a header read alone spends a pass on measuring a pipe.
+      std::int64_t rest = 0;
+      const int error = CountRemainingBytes(input.get(), &rest);
+      if (error != 0) {
+        result.status = ConversionStatus::kInputReadFailed;
+        result.systemError = error;
+      }
+      inputBytes = static_cast<std::int64_t>(kHeaderSize) + rest;
+      result.inputBytes = inputBytes;
+    }
+    if (result.ok()) MeasureSampleArea(inputBytes, sampleByteLimit, &result);
+  }
   *record = MakeWaveRecord(header, nullptr, result.ok() ? result.sampleBytesRead : 0);
   return result;
 }

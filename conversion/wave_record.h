@@ -1,17 +1,21 @@
-// One loaded waveform as every writer and report sees it: the header, its
-// settings in the legacy precision with the time and amplitude steps derived
-// from them, and a view of the samples.
+// One waveform as every writer and report sees it: the header, its settings
+// in the legacy precision with the time and amplitude steps derived from
+// them, and its samples: a view of them in memory, or (for a conversion) the
+// open input they are read from block by block (sample_blocks.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "conversion/derived_quantities.h"
 #include "conversion/wave_header.h"
 
 namespace korvane {
 
+class SampleSource;
+
 struct SampleView {
-  const unsigned char* bytes = nullptr;  // null when only the header was read
+  const unsigned char* bytes = nullptr;  // null when not in memory
   std::int64_t count = 0;                // whole samples; a partial one is left out
   int width = 2;                         // bytes per sample
 };
@@ -31,6 +35,9 @@ struct WaveRecord {
   WaveHeader header{};
   DerivedQuantities quantities;
   SampleView samples;
+  // Set when samples.bytes is null and the samples are to be read from the
+  // input; shared by copies of the record.
+  std::shared_ptr<SampleSource> source;
 };
 
 // The record of header and sampleBytes bytes of samples at samples (which

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversion/labelled_rows.h"
+#include "conversion/sample_blocks.h"
 #include "conversion/sample_summary.h"
 #include "conversion/table_output.h"
 
@@ -34,10 +36,17 @@ std::string Heading(const char* what, const char* unit) {
   return std::string(what) + " (" + unit + ")";
 }
 
-void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
+// What the data pass found: the samples it read (fewer than the record
+// announced when the input ended early) and the rows it wrote.
+struct DataExtent {
+  std::int64_t samples = 0;
+  std::int64_t rows = 0;
+};
+
+void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record,
                         const WorkbookRequest& request, const BucketPlan& plan,
-                        const LocalDateTime& now, const Formats& formats) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Settings");
+                        const DataExtent& extent, const LocalDateTime& now,
+                        const Formats& formats) {
   worksheet_set_column(sheet, 0, 0, 20, formats.heading);
   worksheet_set_column(sheet, 1, 1, 40, nullptr);
   lxw_row_t row = 0;
@@ -52,11 +61,10 @@ void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
     put(labelled.label, std::string(value, end));
   }
   put("File", request.fileName);
-  put("Sample Count", std::to_string(record.samples.count));
-  put("Data Rows", std::to_string(plan.bucketCount));
+  put("Sample Count", std::to_string(extent.samples));
+  put("Data Rows", std::to_string(extent.rows));
   if (plan.samplesPerBucket > 1) {
-    const std::int64_t lastSize =
-        record.samples.count - (plan.bucketCount - 1) * plan.samplesPerBucket;
+    const std::int64_t lastSize = extent.samples - (extent.rows - 1) * plan.samplesPerBucket;
     std::string each = std::to_string(plan.samplesPerBucket) +
                        " samples per row: first time, minimum, maximum, mean";
     if (lastSize != plan.samplesPerBucket)
@@ -69,11 +77,8 @@ void WriteSettingsSheet(lxw_workbook* book, const WaveRecord& record,
   put("Converter", std::string("korvane-convert ") + KORVANE_VERSION);
 }
 
-// The data sheet; false when cancelled.
-bool WriteDataSheet(lxw_workbook* book, const WaveRecord& record, const BucketPlan& plan,
-                    const Formats& formats, const ConversionOptions& options) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, kDataSheet);
-  const bool summarised = plan.samplesPerBucket > 1;
+void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summarised,
+                       const Formats& formats) {
   const char* quantity = AmplitudeQuantityName(record.quantities);
   const char* unit = record.quantities.unit;
   worksheet_set_column(sheet, 0, summarised ? 3 : 1, 18, formats.number);
@@ -92,34 +97,67 @@ bool WriteDataSheet(lxw_workbook* book, const WaveRecord& record, const BucketPl
   } else {
     worksheet_write_string(sheet, 0, 1, Heading(quantity, unit).c_str(), formats.heading);
   }
-  for (std::int64_t i = 0; i < plan.bucketCount; ++i) {
-    const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    if (summarised) {
-      const BucketSummary summary = SummariseBucket(record, plan, i);
-      worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
-      worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
-      worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
-      worksheet_write_number(sheet, row, 3, summary.mean, nullptr);
-    } else {
-      worksheet_write_number(sheet, row, 0, SampleTime(record, i), nullptr);
-      worksheet_write_number(sheet, row, 1, SampleAmplitude(record, i), nullptr);
-    }
-    if ((i + 1) % kRowsBetweenChecks == 0) {
-      if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-        return false;
-      }
-      ConversionProgress.store(static_cast<int>(10 + 80 * (i + 1) / plan.bucketCount),
-                               std::memory_order_relaxed);
-    }
-  }
-  return true;
+}
+
+// The data sheet and the chart's buckets, in one pass over the samples.
+// Status kOk, kCancelled or kInputReadFailed.
+ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
+                                const BucketPlan& plan, const BucketPlan& chartPlan,
+                                const Formats& formats, const ConversionOptions& options,
+                                std::vector<BucketSummary>* chartBuckets, DataExtent* extent) {
+  const bool summarised = plan.samplesPerBucket > 1;
+  WriteDataHeadings(sheet, record, summarised, formats);
+  BucketSummariser rows(record, plan);
+  BucketSummariser chart(record, chartPlan);
+  const auto putSummary = [&](std::int64_t index, const BucketSummary& summary) {
+    const lxw_row_t row = static_cast<lxw_row_t>(index + 1);
+    worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
+    worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
+    worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
+    worksheet_write_number(sheet, row, 3, summary.mean, nullptr);
+  };
+  const auto keepChartBucket = [&](std::int64_t, const BucketSummary& summary) {
+    chartBuckets->push_back(summary);
+  };
+  const double step = record.quantities.amplitudeStep;
+  ConversionResult walked = VisitSampleBlocks(
+      record, kRowsBetweenChecks, [&](std::int64_t first, const SampleView& block) {
+        ConversionResult result;
+        if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+          result.status = ConversionStatus::kCancelled;
+          return result;
+        }
+        if (summarised) {
+          rows.Add(block, putSummary);
+        } else {
+          for (std::int64_t i = 0; i < block.count; ++i) {
+            const lxw_row_t row = static_cast<lxw_row_t>(first + i + 1);
+            worksheet_write_number(sheet, row, 0, SampleTime(record, first + i), nullptr);
+            worksheet_write_number(sheet, row, 1, AmplitudeAt(block, i, step), nullptr);
+          }
+        }
+        chart.Add(block, keepChartBucket);
+        const std::int64_t done = first + block.count;
+        if (record.samples.count > 0) {
+          ConversionProgress.store(static_cast<int>(10 + 80.0 * done / record.samples.count),
+                                   std::memory_order_relaxed);
+        }
+        return result;
+      });
+  if (!walked.ok()) return walked;
+  std::int64_t index = 0;
+  BucketSummary rest;
+  if (rows.Finish(&index, &rest)) putSummary(index, rest);
+  if (chart.Finish(&index, &rest)) keepChartBucket(index, rest);
+  extent->samples = walked.sampleBytesRead / record.samples.width;
+  extent->rows = (extent->samples + plan.samplesPerBucket - 1) / plan.samplesPerBucket;
+  return walked;
 }
 
 // The chart's own range: the first time, minimum and maximum of at most
-// kChartBuckets buckets. Returns its plan.
-BucketPlan WriteChartData(lxw_workbook* book, const WaveRecord& record, const Formats& formats) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, kChartDataSheet);
-  const BucketPlan plan = PlanBuckets(record.samples.count, kChartBuckets);
+// kChartBuckets buckets.
+void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
+                    const std::vector<BucketSummary>& buckets, const Formats& formats) {
   const char* unit = record.quantities.unit;
   const std::string quantity = AmplitudeQuantityName(record.quantities);
   worksheet_set_column(sheet, 0, 2, 18, formats.number);
@@ -129,21 +167,19 @@ BucketPlan WriteChartData(lxw_workbook* book, const WaveRecord& record, const Fo
                          formats.heading);
   worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(),
                          formats.heading);
-  for (std::int64_t i = 0; i < plan.bucketCount; ++i) {
-    const BucketSummary summary = SummariseBucket(record, plan, i);
+  for (std::size_t i = 0; i < buckets.size(); ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
-    worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
-    worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
+    worksheet_write_number(sheet, row, 0, buckets[i].firstTime, nullptr);
+    worksheet_write_number(sheet, row, 1, buckets[i].minimum, nullptr);
+    worksheet_write_number(sheet, row, 2, buckets[i].maximum, nullptr);
   }
-  return plan;
 }
 
 void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
-               const WorkbookRequest& request, const BucketPlan& plan) {
+               const WorkbookRequest& request, const BucketPlan& plan, std::size_t buckets) {
   lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
   const std::string quantity = AmplitudeQuantityName(record.quantities);
-  const lxw_row_t last = static_cast<lxw_row_t>(plan.bucketCount > 0 ? plan.bucketCount : 1);
+  const lxw_row_t last = static_cast<lxw_row_t>(buckets > 0 ? buckets : 1);
   const auto addSeries = [&](const std::string& name, lxw_col_t column) {
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
     chart_series_set_categories(series, kChartDataSheet, 1, 0, last, 0);
@@ -206,14 +242,24 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   formats.number = workbook_add_format(book);
   format_set_num_format(formats.number, "0.000000000E+00");
 
+  // The sheets in their order; the Settings are written last, when the
+  // samples that could be read are known.
   lxw_chartsheet* chartSheet = workbook_add_chartsheet(book, "Chart");
-  WriteSettingsSheet(book, record, request, plan, now, formats);
-  if (!WriteDataSheet(book, record, plan, formats, options)) {
+  lxw_worksheet* settingsSheet = workbook_add_worksheet(book, "Settings");
+  lxw_worksheet* dataSheet = workbook_add_worksheet(book, kDataSheet);
+  lxw_worksheet* chartDataSheet = workbook_add_worksheet(book, kChartDataSheet);
+  const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
+  std::vector<BucketSummary> chartBuckets;
+  DataExtent extent;
+  const ConversionResult data =
+      WriteDataSheet(dataSheet, record, plan, chartPlan, formats, options, &chartBuckets, &extent);
+  if (!data.ok()) {
     lxw_workbook_free(book);
-    return fail(ConversionStatus::kCancelled, 0);
+    return fail(data.status, data.systemError);
   }
-  const BucketPlan chartPlan = WriteChartData(book, record, formats);
-  DrawChart(book, chartSheet, record, request, chartPlan);
+  WriteChartData(chartDataSheet, record, chartBuckets, formats);
+  WriteSettingsSheet(settingsSheet, record, request, plan, extent, now, formats);
+  DrawChart(book, chartSheet, record, request, chartPlan, chartBuckets.size());
 
   ConversionProgress.store(95, std::memory_order_relaxed);
   errno = 0;
@@ -229,7 +275,8 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   error = output->Finish();
   if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
   ConversionProgress.store(100, std::memory_order_relaxed);
-  result.rowsWritten = plan.bucketCount;
+  result.rowsWritten = extent.rows;
+  result.sampleBytesRead = data.sampleBytesRead;
   result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }

@@ -17,6 +17,9 @@ done
 echo "== native tests"
 ctest --preset native -j "$jobs"
 
+echo "== korvane-convert --whole over more than 4 GiB of samples (a minute or two)"
+build/native/tests/korvane_whole_file_tests
+
 echo "== core tests, x86_64 Windows build under Wine"
 scripts/wine-run.sh build/windows-x64/tests/korvane_tests.exe
 

@@ -35,8 +35,7 @@ TEST(FailureMessage, EachFailureHasItsReason) {
       // A pipe's length is not known.
       {Result(ConversionStatus::kInputTooShort, 0, -1), "shorter than the 200-byte header"},
       {Result(ConversionStatus::kNoSamples), "no samples after the header"},
-      {Result(ConversionStatus::kBufferUnavailable),
-       "not enough memory for the 256 MiB sample buffer"},
+      {Result(ConversionStatus::kBufferUnavailable), "not enough memory to convert it"},
       {Result(ConversionStatus::kOutputOpenFailed, EACCES),
        "cannot open out dir/t.csv: " + SystemReason(EACCES)},
       {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
@@ -103,7 +102,31 @@ TEST(FailureMessage, TruncationWarningCountsWhatWasLeftOut) {
     EXPECT_EQ(TruncationWarning("big.wfm", c.inputBytes, cap, cap / 2, c.verb),
               std::string("korvane-convert: big.wfm: warning: only the first 268435456 sample "
                           "bytes (134217728 samples) were ") +
-                  c.verb + "; " + c.leftOut + " were left out\n");
+                  c.verb + "; " + c.leftOut + " were left out (--whole reads them all)\n");
+  }
+}
+
+TEST(FailureMessage, ResizedInputWarningSaysHowAndWhatWasConverted) {
+  const struct {
+    std::int64_t before, after, sampleBytes, rows;
+    std::string said;
+  } cases[] = {
+      {1200, 700, 500, 250, "shrank while it was read (from 1200 bytes to 700 bytes)"},
+      {1200, 201, 1, 0, "shrank while it was read (from 1200 bytes to 201 bytes)"},
+      {1200, 5000, 1000, 500, "grew while it was read (from 1200 bytes to 5000 bytes)"},
+      {1200, -1, 1000, 500, "changed size while it was read"},
+  };
+  for (const auto& c : cases) {
+    ConversionResult result;
+    result.inputResized = true;
+    result.inputBytes = c.before;
+    result.inputBytesAtEnd = c.after;
+    result.sampleBytesRead = c.sampleBytes;
+    result.rowsWritten = c.rows;
+    EXPECT_EQ(ResizedInputWarning("cap.wfm", result),
+              "korvane-convert: cap.wfm: warning: the file " + c.said + "; only the first " +
+                  std::to_string(c.sampleBytes) + " sample bytes (" + std::to_string(c.rows) +
+                  " rows) were converted\n");
   }
 }
 

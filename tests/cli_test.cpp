@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conversion/convert.h"
+#include "conversion/derived_quantities.h"
+#include "conversion/wave_header.h"
 #include "tests/cli_process.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
@@ -202,21 +208,68 @@ TEST(CliConvert, TableIsNeverAppendedToItsInput) {
   EXPECT_EQ(ReadWholeFile(dir.file("odd.csv")), wave);
 }
 
-TEST(CliConvert, LongerFileIsConvertedUpToTheCapWithAWarning) {
+TEST(CliConvert, LongerFileStopsAtTheCapUnlessWhole) {
 #ifdef _WIN32
   const char* const kNullDevice = "NUL";
 #else
   const char* const kNullDevice = "/dev/null";
 #endif
-  // A sparse file: 32-bit zero samples, 6 bytes past what one conversion reads.
+  // A sparse file of 32-bit zero samples, 6 bytes past what one conversion
+  // reads by default: one whole sample, nonzero, and 2 bytes of another.
   ScratchDir dir;
-  WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().sampleBits(32).str());
+  const std::string wave = WaveFileBuilder::WorkedExample().sampleBits(32).str();
+  WriteWholeFile(dir.file("long.wfm"), wave);
   std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456 + 6);
-  const CliRun run = RunCli({dir.file("long.wfm"), "-o", kNullDevice});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.err, kPrefix + dir.file("long.wfm") +
-                         ": warning: only the first 268435456 sample bytes (67108864 samples) "
-                         "were converted; 6 bytes after them were left out\n");
+  {
+    std::fstream file(dir.file("long.wfm"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(200 + 268435456);
+    file.write("\x00\x00\x00\x01\x7f\x7f", 6);  // 0x01000000, then a partial sample
+  }
+  const std::string warning = kPrefix + dir.file("long.wfm") +
+                              ": warning: only the first 268435456 sample bytes (67108864 "
+                              "samples) were converted; 6 bytes after them were left out "
+                              "(--whole reads them all)\n";
+  const CliRun capped = RunCli({dir.file("long.wfm"), "-o", kNullDevice});
+  EXPECT_EQ(capped.exitCode, 0);
+  EXPECT_EQ(capped.err, warning);
+  const CliRun whole = RunCli({"--whole", dir.file("long.wfm"), "-o", kNullDevice});
+  EXPECT_EQ(whole.exitCode, 0);
+  EXPECT_EQ(whole.err, "");
+
+  // One summary row of every sample converted: its maximum is the last
+  // sample's amplitude only when that sample was read.
+  WaveHeader header;
+  std::memcpy(header.bytes, wave.data(), kHeaderSize);
+  const float last =
+      static_cast<float>(AmplitudeOf32(0x01000000, ComputeDerivedQuantities(header).amplitudeStep));
+  char lastText[32];
+  const std::string lastMaximum(lastText, std::to_chars(lastText, lastText + 32, last).ptr);
+  const struct {
+    bool whole;
+    std::string maximum;
+    std::string err;
+  } cases[] = {{false, "0", warning}, {true, lastMaximum, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.whole ? "--whole" : "capped");
+    std::vector<std::string> arguments = {"-f",          "csv",
+                                          "--rows",      "1",
+                                          "--overwrite", dir.file("long.wfm"),
+                                          "-o",          dir.file("summary.csv")};
+    if (c.whole) arguments.push_back("--whole");
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, c.err);
+    const std::string table = ReadWholeFile(dir.file("summary.csv"));
+    const std::size_t row = table.find('\n') + 1;
+    ASSERT_EQ(std::count(table.begin(), table.end(), '\n'), 2) << table;
+    // time_s,voltage_V_min,voltage_V_max,voltage_V_mean
+    std::vector<std::string> fields;
+    std::stringstream line(table.substr(row, table.size() - row - 1));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 4u) << table;
+    EXPECT_EQ(fields[1], "0");
+    EXPECT_EQ(fields[2], c.maximum);
+  }
 }
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
-// The 256 MiB sample buffer on POSIX systems: an anonymous mapping, so pages
-// the file does not fill are never touched, asking for 2 MiB pages so that
-// reading a large file takes one page fault per 2 MiB rather than per 4 KiB.
+// Large buffers on POSIX systems: an anonymous mapping, so pages that are
+// never filled are never touched, asking for 2 MiB pages so that filling it
+// takes one page fault per 2 MiB rather than per 4 KiB.
 #include <sys/mman.h>
 
 #include <cstdio>

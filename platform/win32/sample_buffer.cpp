@@ -1,5 +1,5 @@
-// The 256 MiB sample buffer on Windows: committed virtual memory, whose pages
-// are only given physical memory when first touched.
+// Large buffers on Windows: committed virtual memory, whose pages are only
+// given physical memory when first touched.
 #include <windows.h>
 
 #include "conversion/sample_buffer.h"
