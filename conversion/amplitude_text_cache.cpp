@@ -11,13 +11,12 @@ bool AmplitudeTextCache::BeginBlock() {
 void AmplitudeTextCache::EndBlock() {
   const std::int64_t lookups = hits_ + misses_;
   if (lookups < kLookupsToJudge) return;  // too few to tell: judged with the next
-  // Copying a text costs a small part of formatting one and a miss adds a
-  // little to formatting: the cache pays while a quarter of the lookups hit,
-  // or while it is still filling empty slots.
-  if (4 * hits_ < lookups && 2 * fills_ < lookups) blocksToRest_ = kBlocksOff;
+  // Copying a text costs a tenth of formatting one, and a miss only a little
+  // more than formatting: the cache pays while a quarter of the lookups hit.
+  // (A block of 32768 rows fills its 4096 slots with its first lookups.)
+  if (4 * hits_ < lookups) blocksToRest_ = kBlocksOff;
   hits_ = 0;
   misses_ = 0;
-  fills_ = 0;
 }
 
 AmplitudeTextCachePool::Lease AmplitudeTextCachePool::Borrow() const {

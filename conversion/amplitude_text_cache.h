@@ -55,7 +55,6 @@ class AmplitudeTextCache {
       return out + slot.length;
     }
     ++misses_;
-    if (slot.length == 0) ++fills_;
     // Formatted into the slot and copied out whole: two fixed-size copies
     // cost less than one of the text's own length.
     const char* end = format(sample, slot.text);
@@ -75,8 +74,9 @@ class AmplitudeTextCache {
   // ratio), which spreads runs of neighbouring values, and values that
   // differ only in their top bits (a converter's codes shifted to the top of
   // the word), over different slots.
+  static constexpr std::uint32_t kSlotMultiplier = 0x9E3779B1u;
   static std::size_t SlotOf(std::int32_t sample) {
-    return (static_cast<std::uint32_t>(sample) * 0x9E3779B1u) >> (32 - kSlotBits);
+    return (static_cast<std::uint32_t>(sample) * kSlotMultiplier) >> (32 - kSlotBits);
   }
 
  private:
@@ -90,7 +90,6 @@ class AmplitudeTextCache {
   int blocksToRest_ = 0;
   std::int64_t hits_ = 0;
   std::int64_t misses_ = 0;
-  std::int64_t fills_ = 0;  // misses into empty slots: the cache warming up
 };
 
 // The caches of one conversion, lent to one thread at a time; as many exist
