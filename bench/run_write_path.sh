@@ -5,7 +5,9 @@
 # after the other (the converter first in odd pairs, dd first in even ones),
 # each into a file that did not exist, after a sync, so the page cache's
 # state hits them alike. Single timings on a shared machine swing several
-# fold; the ratio within a pair is the figure to read.
+# fold; the ratio within a pair is the figure to read. The processor time
+# (user + system) of each is printed too: while other programs keep the
+# cores busy, the wall-time ratio follows it.
 #   bench/run_write_path.sh [PAIRS] [WORKDIR]
 # Inputs (256 MiB of samples each): the largest 16- and 32-bit ones (a noisy
 # full-range sine; nearly every 32-bit sample is a value of its own), a
@@ -39,12 +41,11 @@ input_for() {
   echo "$work/$name.wfm"
 }
 
-# Seconds one command takes, to the millisecond.
+# "WALL CPU": the seconds one command takes, and the processor seconds
+# (user + system) it used.
 seconds_of() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  local end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}'
+  /usr/bin/time -o "$work/time.txt" -f '%e %U %S' "$@" >/dev/null 2>&1
+  tail -1 "$work/time.txt" | awk '{printf "%.2f %.2f", $1, $2 + $3}'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -76,23 +77,26 @@ for name in ${KORVANE_BENCH_INPUTS:-w16 w32 adc12 rand32}; do
   # One untimed write of as many bytes first: the first program to fill
   # memory the machine has not used for a while pays for getting it back.
   run_dd >/dev/null
-  converter=() zeros=() ratios=()
+  converter=() zeros=() ratios=() cpuratios=()
   echo "== $name: $in, $bytes table bytes"
   for ((p = 1; p <= pairs; p++)); do
     if ((p % 2 == 1)); then
-      a=$(run_converter)
-      b=$(run_dd)
+      read -r a acpu < <(run_converter)
+      read -r b bcpu < <(run_dd)
     else
-      b=$(run_dd)
-      a=$(run_converter)
+      read -r b bcpu < <(run_dd)
+      read -r a acpu < <(run_converter)
     fi
     ratio=$(awk -v x="$a" -v y="$b" 'BEGIN {printf "%.3f", x / y}')
-    converter+=("$a") zeros+=("$b") ratios+=("$ratio")
-    echo "pair $p: converter $a s, dd $b s, ratio $ratio"
+    cpuratio=$(awk -v x="$acpu" -v y="$bcpu" 'BEGIN {printf "%.2f", x / y}')
+    converter+=("$a") zeros+=("$b") ratios+=("$ratio") cpuratios+=("$cpuratio")
+    echo "pair $p: converter $a s, dd $b s, ratio $ratio" \
+      "(processor time: converter $acpu s, dd $bcpu s, ratio $cpuratio)"
   done
   rm -f "$out"
   sync
   echo "$name: median ratio $(median "${ratios[@]}") (pairs: ${ratios[*]});" \
-    "median converter $(median "${converter[@]}") s, dd $(median "${zeros[@]}") s"
+    "median converter $(median "${converter[@]}") s, dd $(median "${zeros[@]}") s;" \
+    "processor time ratio median $(median "${cpuratios[@]}")"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
