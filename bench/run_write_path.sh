@@ -45,7 +45,7 @@ input_for() {
 # (user + system) it used.
 seconds_of() {
   /usr/bin/time -o "$work/time.txt" -f '%e %U %S' "$@" >/dev/null 2>&1
-  tail -1 "$work/time.txt" | awk '{printf "%.2f %.2f", $1, $2 + $3}'
+  tail -1 "$work/time.txt" | awk '{printf "%.2f %.2f\n", $1, $2 + $3}'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
