@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/amplitude_text_cache.h"
 #include "conversion/record_writer.h"
 #include "conversion/sample_summary.h"
 #include "conversion/sample_time_text.h"
@@ -30,14 +31,21 @@ char* AppendFloat(float value, char* out) {
 }
 
 // 16-bit inputs have at most 65536 amplitudes: past this many rows, their
-// texts are made once and copied.
+// texts are made once and copied (and 32-bit ones remembered as met).
 constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
 constexpr std::size_t kCacheStride = 16;  // the length byte, then the text
+// A remembered 32-bit amplitude text is copied as a whole slot into the
+// amplitude's room in the row.
+static_assert(AmplitudeTextCache::kCopyLength <= kMaxFloatLength, "a slot copy overruns its row");
 
 class PlainCsvFormat final : public RecordFormat {
  public:
   PlainCsvFormat(const WaveRecord& record, std::int64_t maxRows)
-      : record_(record), times_(record.quantities.timeStep) {
+      : record_(record),
+        times_(record.quantities.timeStep),
+        amplitudeCaches_(record.samples.width == 4 &&
+                         record.samples.count >= kAmplitudeCacheThreshold &&
+                         !(maxRows > 0 && record.samples.count > maxRows)) {
     if (record.samples.width == 2 && record.samples.count >= kAmplitudeCacheThreshold) {
       amplitudeTexts_.resize(65536 * kCacheStride);
       for (std::int32_t sample = -32768; sample <= 32767; ++sample) {
@@ -79,12 +87,13 @@ class PlainCsvFormat final : public RecordFormat {
       std::memcpy(out, header_.data(), header_.size());
       out += header_.size();
     }
+    const AmplitudeTextCachePool::Lease lease = amplitudeCaches_.Borrow();
     const std::int64_t first = index * kRowsPerBlock;
     if (!summarised_) {
       for (std::int64_t i = 0; i < samples.count; ++i) {
         out = times_.Append(first + i, out);
         *out++ = ',';
-        out = AppendAmplitude(samples, i, out);
+        out = AppendAmplitude(samples, i, lease.cache(), out);
         *out++ = '\n';
       }
       return out;
@@ -113,7 +122,15 @@ class PlainCsvFormat final : public RecordFormat {
   }
 
  private:
-  char* AppendAmplitude(const SampleView& samples, std::int64_t i, char* out) const {
+  char* AppendAmplitude(const SampleView& samples, std::int64_t i, AmplitudeTextCache* cache,
+                        char* out) const {
+    if (cache != nullptr) {
+      const double step = record_.quantities.amplitudeStep;
+      const auto format = [step](std::int32_t sample, char* at) {
+        return AppendFloat(static_cast<float>(AmplitudeOf32(sample, step)), at);
+      };
+      return cache->Append(Sample32At(samples.bytes, i), out, format);
+    }
     if (amplitudeTexts_.empty()) {
       return AppendFloat(AmplitudeAt(samples, i, record_.quantities.amplitudeStep), out);
     }
@@ -126,6 +143,7 @@ class PlainCsvFormat final : public RecordFormat {
   const WaveRecord& record_;
   SampleTimeText times_;
   std::vector<char> amplitudeTexts_;
+  AmplitudeTextCachePool amplitudeCaches_;
   bool summarised_ = false;
   BucketPlan plan_;
   // Blocks of summaries come one at a time, in order (layout().inOrder).

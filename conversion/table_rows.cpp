@@ -17,7 +17,8 @@ char* AppendText(const char* text, char* out) {
 }
 
 // Below this many rows, formatting each amplitude directly is cheaper than
-// building the text of all 65536 possible ones.
+// building the text of all 65536 possible 16-bit ones, or a cache of 32-bit
+// ones.
 constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
 
 // A row past the labelled ones starts with three empty fields.
@@ -37,7 +38,8 @@ TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
       rowCount_(rowCount),
-      now_(now) {
+      now_(now),
+      amplitudeCaches_(quantities.sampleWidth == 4 && rowCount >= kAmplitudeCacheThreshold) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
     amplitudeTexts_.resize(65536 * kCachedTextStride);
     for (int sample = -32768; sample <= 32767; ++sample) {
@@ -66,10 +68,18 @@ char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
 }
 
 char* TableRowFormatter::AppendAmplitude(const unsigned char* samples, std::int64_t index,
-                                         char* out) const {
+                                         AmplitudeTextCache* cache, char* out) const {
   if (quantities_.sampleWidth == 4) {
-    return FormatExponential(AmplitudeOf32(Sample32At(samples, index), quantities_.amplitudeStep),
-                             out);
+    const double step = quantities_.amplitudeStep;
+    const auto format = [step](std::int32_t sample, char* at) {
+      return FormatExponential(AmplitudeOf32(sample, step), at);
+    };
+    const std::int32_t sample = Sample32At(samples, index);
+    // A slot copy ends at most two bytes past a 14-character text: the
+    // row's closing ",\n" covers them.
+    static_assert(AmplitudeTextCache::kCopyLength <= kMaxExponentialLength + 2,
+                  "a slot copy overruns its row");
+    return cache != nullptr ? cache->Append(sample, out, format) : format(sample, out);
   }
   const std::int16_t sample = Sample16At(samples, index);
   if (amplitudeTexts_.empty()) {
@@ -81,9 +91,9 @@ char* TableRowFormatter::AppendAmplitude(const unsigned char* samples, std::int6
 }
 
 char* TableRowFormatter::AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index,
-                                               char* out) const {
+                                               AmplitudeTextCache* cache, char* out) const {
   *out++ = ',';
-  out = AppendAmplitude(samples, index, out);
+  out = AppendAmplitude(samples, index, cache, out);
   out[0] = ',';
   out[1] = '\n';
   return out + 2;
@@ -95,10 +105,12 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
 
 char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
                                     const unsigned char* samples, char* out) const {
+  const AmplitudeTextCachePool::Lease lease = amplitudeCaches_.Borrow();
+  AmplitudeTextCache* const cache = lease.cache();
   for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
     out = AppendLabelAndValue(static_cast<int>(i), out);
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
-    out = AppendAmplitudeAndEnd(samples, i - first, out);
+    out = AppendAmplitudeAndEnd(samples, i - first, cache, out);
   }
   const TimeColumn times(quantities_.timeStep);
   std::int64_t row = first > kLabelledRows ? first : kLabelledRows;
@@ -109,7 +121,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
       for (; row < until; ++row) {
         out = AppendPlainRowStart(out);
         out = FormatExponential(static_cast<double>(row) * quantities_.timeStep, out);
-        out = AppendAmplitudeAndEnd(samples, row - first, out);
+        out = AppendAmplitudeAndEnd(samples, row - first, cache, out);
       }
       continue;
     }
@@ -120,7 +132,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
       for (; row < runEnd; ++row) {
         out = AppendPlainRowStart(out);
         std::memcpy(out, text.text, kMaxExponentialLength);
-        out = AppendAmplitudeAndEnd(samples, row - first, out + text.length);
+        out = AppendAmplitudeAndEnd(samples, row - first, cache, out + text.length);
       }
       if (row < until) text = next;
     }

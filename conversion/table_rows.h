@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "conversion/amplitude_text_cache.h"
 #include "conversion/derived_quantities.h"
 #include "conversion/labelled_rows.h"
 #include "conversion/local_clock.h"
@@ -40,10 +41,13 @@ class TableRowFormatter {
 
  private:
   char* AppendLabelAndValue(int row, char* out) const;
-  // The amplitude of sample `index` of samples.
-  char* AppendAmplitude(const unsigned char* samples, std::int64_t index, char* out) const;
+  // The amplitude of sample `index` of samples; cache: null, or the texts of
+  // 32-bit amplitudes met before.
+  char* AppendAmplitude(const unsigned char* samples, std::int64_t index, AmplitudeTextCache* cache,
+                        char* out) const;
   // ",<amplitude>,\n": the end of every row.
-  char* AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index, char* out) const;
+  char* AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index,
+                              AmplitudeTextCache* cache, char* out) const;
 
   DerivedQuantities quantities_;
   LabelledRows labelledRows_;
@@ -56,6 +60,9 @@ class TableRowFormatter {
   // text, which the row's closing ",\n" then covers.)
   static constexpr std::size_t kCachedTextStride = 16;
   std::vector<char> amplitudeTexts_;
+  // 32-bit amplitudes have too many possible values for such a table: their
+  // texts are remembered as they are met, in long tables.
+  AmplitudeTextCachePool amplitudeCaches_;
 };
 
 }  // namespace korvane

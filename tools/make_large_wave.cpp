@@ -1,21 +1,31 @@
-// Writes a waveform file of a chosen size for benchmarks: a noisy sine over
-// the full sample range, 16- or 32-bit.
-//   make-large-wave PATH SAMPLE_BYTES BITS
+// Writes a waveform file of a chosen size for benchmarks, 16- or 32-bit:
+//   make-large-wave PATH SAMPLE_BYTES BITS [KIND]
+// KIND: "sine" (the default), a noisy sine over the full sample range, where
+// a 32-bit record holds nearly as many distinct values as samples; "random",
+// uniformly random samples; "adcN", a noisy sine as an N-bit converter
+// (N up to BITS) gives it, its codes shifted to the top of the sample, as
+// real captures saved with 32-bit samples hold.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tools/wave_file_builder.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make-large-wave PATH SAMPLE_BYTES BITS(16|32)\n");
+  const char* kind = argc == 5 ? argv[4] : "sine";
+  const bool random = std::strcmp(kind, "random") == 0;
+  const int converterBits = std::strncmp(kind, "adc", 3) == 0 ? std::atoi(kind + 3) : 0;
+  const int bits = argc >= 4 ? std::atoi(argv[3]) : 0;
+  if ((argc != 4 && argc != 5) || (bits != 16 && bits != 32) ||
+      (!random && std::strcmp(kind, "sine") != 0 && (converterBits < 2 || converterBits > bits))) {
+    std::fprintf(stderr,
+                 "usage: make-large-wave PATH SAMPLE_BYTES BITS(16|32) [sine|random|adcN]\n");
     return 2;
   }
   const long long sampleBytes = std::atoll(argv[2]);
-  const int bits = std::atoi(argv[3]);
   korvane::WaveFileBuilder header;
   header.spanFirst(0)
       .spanLast(499)
@@ -44,9 +54,19 @@ int main(int argc, char** argv) {
            done + static_cast<long long>(fill) + width <= sampleBytes) {
       noise = noise * 1664525u + 1013904223u;
       const double wave = std::sin(static_cast<double>(index++) * 1e-4);
-      const double scale = bits == 32 ? 2.0e9 : 30000.0;
-      const std::int64_t value =
-          std::llround(wave * scale) + static_cast<std::int64_t>(noise >> 26);
+      std::int64_t value;
+      if (random) {
+        value = static_cast<std::int32_t>(noise);
+      } else if (converterBits > 0) {
+        // A sine over 90% of the converter's range, a few codes of noise.
+        const double top = std::ldexp(1.0, converterBits - 1) - 3.0;
+        const std::int64_t code =
+            std::llround(wave * top * 0.9) + static_cast<std::int64_t>(noise >> 30) - 1;
+        value = code * (std::int64_t{1} << (bits - converterBits));
+      } else {
+        const double scale = bits == 32 ? 2.0e9 : 30000.0;
+        value = std::llround(wave * scale) + static_cast<std::int64_t>(noise >> 26);
+      }
       for (int b = 0; b < width; ++b) chunk[fill++] = static_cast<unsigned char>(value >> (8 * b));
     }
     if (fill == 0) {  // a trailing partial sample

@@ -1,5 +1,9 @@
 // The formatter's fast path against its exact slow path, on arbitrary doubles
-// and on floats widened to double.
+// and on floats widened to double; and the texts of 32-bit amplitudes that
+// the writers take from an AmplitudeTextCache (the legacy "%e" and the
+// shortest float text) against the exact path, on a hit, a miss, and after
+// an eviction by another sample of the same slot.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "conversion/amplitude_text_cache.h"
+#include "conversion/derived_quantities.h"
 #include "conversion/number_format.h"
 
 namespace {
@@ -25,6 +31,69 @@ void Compare(double value) {
   }
 }
 
+// The inverse of the cache's slot multiplier modulo 2^32 (Newton's method).
+constexpr std::uint32_t InverseModulo2To32(std::uint32_t odd) {
+  std::uint32_t inverse = odd;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - odd * inverse;
+  return inverse;
+}
+constexpr std::uint32_t kInverseOfSlotMultiplier =
+    InverseModulo2To32(korvane::AmplitudeTextCache::kSlotMultiplier);
+
+[[noreturn]] void CacheMismatch(const char* what, std::int32_t sample, double step,
+                                const std::string& cached, const std::string& exact) {
+  std::fprintf(stderr, "formatter fuzzer: %s of sample %d, step %a: cached %s / exact %s\n", what,
+               static_cast<int>(sample), step, cached.c_str(), exact.c_str());
+  std::abort();
+}
+
+// The samples through one cache per text kind, each looked up twice, then
+// each after a sample of its slot took the slot.
+void CompareCachedAmplitudes(const std::int32_t* samples, std::size_t count, double step) {
+  korvane::AmplitudeTextCache legacyCache;
+  korvane::AmplitudeTextCache floatCache;
+  const auto legacy = [step](std::int32_t sample, char* out) {
+    return korvane::FormatExponential(korvane::AmplitudeOf32(sample, step), out);
+  };
+  const auto shortest = [step](std::int32_t sample, char* out) {
+    const float value = static_cast<float>(korvane::AmplitudeOf32(sample, step));
+    return std::to_chars(out, out + korvane::AmplitudeTextCache::kMaxTextLength, value).ptr;
+  };
+  const auto check = [&](std::int32_t sample) {
+    char text[korvane::AmplitudeTextCache::kCopyLength];
+    char exact[korvane::kMaxFixedLength + 8];
+    const double amplitude = korvane::AmplitudeOf32(sample, step);
+    const std::string cachedE(text, legacyCache.Append(sample, text, legacy));
+    const std::string exactE(exact, korvane::FormatExponentialExact(amplitude, exact));
+    if (cachedE != exactE) CacheMismatch("\"%e\"", sample, step, cachedE, exactE);
+    const std::string cachedF(text, floatCache.Append(sample, text, shortest));
+    char* exactEnd = std::to_chars(exact, exact + sizeof exact, static_cast<float>(amplitude)).ptr;
+    const std::string exactF(exact, exactEnd);
+    if (cachedF != exactF) CacheMismatch("float text", sample, step, cachedF, exactF);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < count; ++i) check(samples[i]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    // sample +- 1 / multiplier moves sample x multiplier by one: the same
+    // top bits, so the same slot, one way or the other.
+    const std::uint32_t bits = static_cast<std::uint32_t>(samples[i]);
+    auto other = static_cast<std::int32_t>(bits + kInverseOfSlotMultiplier);
+    if (korvane::AmplitudeTextCache::SlotOf(other) !=
+        korvane::AmplitudeTextCache::SlotOf(samples[i])) {
+      other = static_cast<std::int32_t>(bits - kInverseOfSlotMultiplier);
+    }
+    if (korvane::AmplitudeTextCache::SlotOf(other) !=
+        korvane::AmplitudeTextCache::SlotOf(samples[i])) {
+      std::fprintf(stderr, "formatter fuzzer: no sample of the slot of %d\n",
+                   static_cast<int>(samples[i]));
+      std::abort();
+    }
+    check(other);
+    check(samples[i]);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,6 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float value;
     std::memcpy(&value, data, 4);
     Compare(static_cast<double>(value));
+  }
+  // Then an amplitude step (8 bytes) and up to 64 samples (4 bytes each).
+  if (size >= 12) {
+    double step;
+    std::memcpy(&step, data, 8);
+    data += 8;
+    size -= 8;
+    std::int32_t samples[64];
+    std::size_t count = 0;
+    for (; count < 64 && size >= 4; ++count, data += 4, size -= 4) {
+      std::memcpy(&samples[count], data, 4);
+    }
+    CompareCachedAmplitudes(samples, count, step);
   }
   return 0;
 }
