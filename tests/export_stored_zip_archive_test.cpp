@@ -163,6 +163,48 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
   }
 }
 
+// Run by hand only (--gtest_also_run_disabled_tests): an entry of 4 GiB + 3
+// bytes and one after it at an offset past 4 GiB, with the real threshold;
+// writes a 4 GiB file under the temporary folder and removes it.
+TEST(StoredZipArchive, DISABLED_AnEntryPastFourGiBIsReadBack) {
+  if (!Installed("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  testing::ScratchDir dir;
+  const std::string path = dir.file("big.zip");
+  int error = 0;
+  std::unique_ptr<TableOutput> output = OpenNewFileTableOutput(path.c_str(), &error);
+  ASSERT_TRUE(output) << error;
+  const std::uint64_t bigSize = (std::uint64_t{1} << 32) + 3;
+  {
+    StoredZipArchive archive(output.get(), 0);
+    ASSERT_TRUE(archive.AddEntry("big", std::make_unique<PatternProducer>("big", bigSize)));
+    ASSERT_TRUE(archive.AddEntry("after", std::make_unique<PatternProducer>("after", 10)));
+    ASSERT_TRUE(archive.Close().ok());
+    ASSERT_EQ(output->Finish(), 0);
+  }
+  // Reads the big entry in pieces, against the pattern.
+  const std::string script = dir.file("check.py");
+  std::ofstream(script) << R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert [(i.filename, i.file_size) for i in z.infolist()] == [('big', 2**32 + 3), ('after', 10)]
+    assert z.read('after') == bytes((k * 7 + 5) & 0xff for k in range(10))
+    period = bytes((k * 7 + 3) & 0xff for k in range(256))
+    with z.open('big') as f:  # checks the CRC at the end
+        done = 0
+        while True:
+            piece = f.read(1 << 24)
+            if not piece:
+                break
+            assert piece == (period * (len(piece) // 256 + 1))[:len(piece)], done
+            done += len(piece)
+    assert done == 2**32 + 3
+)PY";
+  EXPECT_EQ(RunShell("/usr/bin/python3 '" + script + "' '" + path + "'"), 0);
+  if (Installed("unzip")) {
+    EXPECT_EQ(RunShell("unzip -tqq '" + path + "'"), 0);
+  }
+}
+
 // Keeps what it is given and fails, with error, once more than limit bytes
 // would have been written.
 class LimitedOutput final : public TableOutput {
