@@ -14,8 +14,9 @@ namespace korvane {
 namespace {
 
 // The pieces handed to the output: entry bytes are made straight into this
-// buffer, checksummed there and written when it is full.
-constexpr std::size_t kBufferBytes = 1 << 20;
+// buffer, checksummed there while still in the cache and written when it is
+// full. 128 KiB measured a little faster than 1 MiB (docs/performance.md).
+constexpr std::size_t kBufferBytes = 1 << 17;
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr std::uint32_t kDataDescriptorSignature = 0x08074b50;
