@@ -9,6 +9,9 @@
 # into its wav output; soundfile reading the WAV) next to the time pandas
 # needs to read the legacy table of a 10-million-row input.
 #   bench/run_exports.sh [RUNS] [INPUT] [WORKDIR]
+# Environment: CONVERT, another korvane-convert to time (an earlier build);
+# FORMATS, the formats to time (default "npz mat sr wav"); LOAD=0 skips the
+# loading times.
 # INPUT defaults to /work/benchdata/w16.wfm when it exists, else one is made
 # with make-large-wave. A format whose writer fails is reported and skipped.
 set -euo pipefail
@@ -17,7 +20,8 @@ runs=${1:-3}
 input=${2:-/work/benchdata/w16.wfm}
 work=${3:-${TMPDIR:-/tmp}/korvane-bench-exports}
 build=build/native
-convert=$build/cli/korvane-convert
+convert=${CONVERT:-$build/cli/korvane-convert}
+formats=${FORMATS:-npz mat sr wav}
 python=/usr/bin/python3
 mkdir -p "$work"
 trap 'rm -f "$work"/out.* "$work"/zero.bin "$work"/load.* "$work"/time.txt' EXIT
@@ -43,7 +47,7 @@ maximum() { printf '%s\n' "$@" | sort -g | tail -1; }
 sample_kb=$((($(stat -c %s "$input") - 200) / 1024))
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo); input $input ($sample_kb KB of samples); pairs per format: $runs"
 echo "goal: converter / dd <= 1.25 in each pair; peak RSS <= $((sample_kb + 65536)) KB (samples + 64 MiB)"
-for format in npz mat sr wav; do
+for format in $formats; do
   out=$work/out.$format
   if ! $convert -q -f $format --overwrite "$input" -o "$out" 2>"$work/time.txt"; then
     echo "== $format: not measured: $(head -1 "$work/time.txt")"
@@ -67,6 +71,8 @@ for format in npz mat sr wav; do
   echo "converter / dd, pair by pair: ${ratio[*]}  (median $(median "${ratio[@]}"))"
   echo "peak RSS: $(maximum "${rss[@]}") KB (goal <= $((sample_kb + 65536)) KB)"
 done
+
+[[ ${LOAD:-1} == 0 ]] && exit 0
 
 # Loading, on a 10-million-row input.
 rows=10000000

@@ -1,27 +1,37 @@
 #include "export/stored_zip_archive.h"
 
-#include <zip.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <vector>
-
-#include <filesystem>
 
 #include "conversion/convert.h"
-#include "conversion/table_output.h"
 
 namespace korvane {
 
 namespace {
 
-// The stdio buffer between libzip's 8 KiB writes and the file. Unlike the
-// table's 128 KiB pieces, 1 MiB measured faster for archives (less system
-// time; docs/performance.md).
-constexpr std::size_t kFileBufferBytes = 1 << 20;
+// The pieces handed to the output: entry bytes are made straight into this
+// buffer, checksummed there while still in the cache and written when it is
+// full. 128 KiB measured a little faster than 1 MiB (docs/performance.md).
+constexpr std::size_t kBufferBytes = 1 << 17;
+
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t kDataDescriptorSignature = 0x08074b50;
+constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+// Bit 3: CRC-32 and sizes follow the data; bit 11: names are UTF-8.
+constexpr std::uint16_t kFlags = 1u << 3 | 1u << 11;
+constexpr std::uint16_t kVersionClassic = 20;
+constexpr std::uint16_t kVersionZip64 = 45;
+constexpr std::uint16_t kMadeByUnix = 3 << 8;
+constexpr std::uint32_t kRegularFileMode = 0100644u << 16;
+constexpr std::uint64_t kEntryCountLimit = 0xffff;
 
 class TextProducer final : public ZipEntryProducer {
  public:
@@ -39,213 +49,226 @@ class TextProducer final : public ZipEntryProducer {
   std::size_t sent_ = 0;
 };
 
-}  // namespace
-
-struct StoredZipArchive::State {
-  struct Entry {
-    State* archive = nullptr;
-    std::unique_ptr<ZipEntryProducer> producer;
-    zip_error_t error{};
-  };
-
-  std::vector<char> fileBuffer;  // must outlive file
-  std::FILE* file = nullptr;
-  zip_t* zip = nullptr;
-  zip_error_t error{};
-  int systemError = 0;  // the first failure of the file itself
-  std::uint64_t totalBytes = 0;
-  std::uint64_t written = 0;
-  bool producerFailed = false;
-  ConversionResult failure;  // a producer's, when producerFailed
-  std::vector<std::unique_ptr<Entry>> entries;
-
-  ~State() {
-    if (zip != nullptr) zip_discard(zip);
-    for (std::unique_ptr<Entry>& entry : entries) zip_error_fini(&entry->error);
-    zip_error_fini(&error);
-    if (file != nullptr) std::fclose(file);
+// Little-endian fields of a header, gathered before it goes out.
+class Fields {
+ public:
+  Fields& U16(std::uint64_t value) { return Little(value, 2); }
+  Fields& U32(std::uint64_t value) { return Little(value, 4); }
+  Fields& U64(std::uint64_t value) { return Little(value, 8); }
+  Fields& Bytes(const std::string& text) {
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    return *this;
   }
+  const unsigned char* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
 
-  zip_int64_t FileFailed(int code) {
-    if (systemError == 0) systemError = errno != 0 ? errno : EIO;
-    zip_error_set(&error, code, systemError);
-    return -1;
+ private:
+  Fields& Little(std::uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    return *this;
   }
-
-  // The archive's own source: a new file, written and sought in, never read.
-  static zip_int64_t ArchiveCommand(void* userdata, void* data, zip_uint64_t length,
-                                    zip_source_cmd_t command) {
-    State* state = static_cast<State*>(userdata);
-    switch (command) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
-            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE,
-            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
-            ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
-      case ZIP_SOURCE_STAT:
-        // "No such file": libzip then starts a new archive instead of reading one.
-        zip_error_set(&state->error, ZIP_ER_READ, ENOENT);
-        return -1;
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&state->error, data, length);
-      case ZIP_SOURCE_BEGIN_WRITE:
-      case ZIP_SOURCE_ROLLBACK_WRITE:  // the caller discards the file
-      case ZIP_SOURCE_REMOVE:
-      case ZIP_SOURCE_FREE: return 0;
-      case ZIP_SOURCE_WRITE: {
-        errno = 0;
-        if (std::fwrite(data, 1, length, state->file) != length) {
-          return state->FileFailed(ZIP_ER_WRITE);
-        }
-        state->written += length;
-        if (state->totalBytes > 0) {
-          const std::uint64_t done = std::min(state->written, state->totalBytes);
-          ConversionProgress.store(static_cast<int>(10 + 85 * done / state->totalBytes),
-                                   std::memory_order_relaxed);
-        }
-        return static_cast<zip_int64_t>(length);
-      }
-      case ZIP_SOURCE_SEEK_WRITE: {
-        const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &state->error);
-        if (seek == nullptr) return -1;
-        errno = 0;
-        if (fseeko(state->file, static_cast<off_t>(seek->offset), seek->whence) != 0) {
-          return state->FileFailed(ZIP_ER_SEEK);
-        }
-        return 0;
-      }
-      case ZIP_SOURCE_TELL_WRITE: {
-        errno = 0;
-        const off_t at = ftello(state->file);
-        if (at < 0) return state->FileFailed(ZIP_ER_TELL);
-        return static_cast<zip_int64_t>(at);
-      }
-      case ZIP_SOURCE_COMMIT_WRITE: {
-        std::FILE* file = state->file;
-        state->file = nullptr;
-        errno = 0;
-        const bool flushed = std::fflush(file) == 0;
-        const int flushError = errno;
-        errno = 0;
-        const bool closed = std::fclose(file) == 0;
-        if (!flushed) errno = flushError;
-        if (!flushed || !closed) return state->FileFailed(ZIP_ER_CLOSE);
-        return 0;
-      }
-      default: zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-    }
-  }
-
-  static zip_int64_t EntryCommand(void* userdata, void* data, zip_uint64_t length,
-                                  zip_source_cmd_t command) {
-    Entry* entry = static_cast<Entry*>(userdata);
-    switch (command) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              -1);
-      case ZIP_SOURCE_OPEN:
-      case ZIP_SOURCE_CLOSE:
-      case ZIP_SOURCE_FREE: return 0;
-      case ZIP_SOURCE_STAT: {
-        zip_stat_t* status = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &entry->error);
-        if (status == nullptr) return -1;
-        zip_stat_init(status);
-        status->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-        status->size = entry->producer->size();
-        status->mtime = std::time(nullptr);
-        return sizeof(*status);
-      }
-      case ZIP_SOURCE_READ: {
-        State* archive = entry->archive;
-        const std::int64_t count =
-            entry->producer->Read(static_cast<unsigned char*>(data), length, &archive->failure);
-        if (count < 0) {
-          archive->producerFailed = true;
-          zip_error_set(&entry->error, ZIP_ER_READ, archive->failure.systemError);
-          return -1;
-        }
-        return count;
-      }
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&entry->error, data, length);
-      default: zip_error_set(&entry->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-    }
-  }
+  std::vector<unsigned char> bytes_;
 };
 
-StoredZipArchive::StoredZipArchive(std::unique_ptr<State> state) : state_(std::move(state)) {}
+// A 32-bit field's value, or the mark that it is in the ZIP64 extra field.
+std::uint64_t Classic(std::uint64_t value, bool inZip64) { return inZip64 ? 0xffffffffu : value; }
+
+}  // namespace
+
+StoredZipArchive::StoredZipArchive(TableOutput* output, std::uint64_t totalBytes,
+                                   std::uint64_t zip64Threshold)
+    : output_(output), totalBytes_(totalBytes), zip64Threshold_(zip64Threshold) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr && local.tm_year >= 80) {
+    dosDate_ = static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
+                                          local.tm_mday);
+    dosTime_ =
+        static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  } else {
+    dosDate_ = 1 << 5 | 1;  // 1980-01-01
+  }
+}
 
 StoredZipArchive::~StoredZipArchive() = default;
 
-std::unique_ptr<StoredZipArchive> StoredZipArchive::Create(const std::string& path,
-                                                           std::uint64_t totalBytes, int* error) {
-  auto state = std::make_unique<State>();
-  zip_error_init(&state->error);
-  state->totalBytes = totalBytes;
-  errno = 0;
-  state->file = std::fopen(path.c_str(), "wb");
-  if (state->file == nullptr) {
-    *error = errno != 0 ? errno : EIO;
-    return nullptr;
-  }
-  // glibc ignores the size unless it is given the buffer too.
-  state->fileBuffer.resize(kFileBufferBytes);
-  std::setvbuf(state->file, state->fileBuffer.data(), _IOFBF, kFileBufferBytes);
-  zip_error_t openError;
-  zip_error_init(&openError);
-  zip_source_t* source =
-      zip_source_function_create(&State::ArchiveCommand, state.get(), &openError);
-  if (source != nullptr) {
-    state->zip = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &openError);
-    if (state->zip == nullptr) zip_source_free(source);
-  }
-  if (state->zip == nullptr) {
-    *error = zip_error_code_system(&openError) != 0 ? zip_error_code_system(&openError) : ENOMEM;
-    zip_error_fini(&openError);
-    return nullptr;
-  }
-  zip_error_fini(&openError);
-  return std::unique_ptr<StoredZipArchive>(new StoredZipArchive(std::move(state)));
-}
-
 bool StoredZipArchive::AddEntry(const std::string& name,
                                 std::unique_ptr<ZipEntryProducer> producer) {
-  auto entry = std::make_unique<State::Entry>();
-  entry->archive = state_.get();
-  entry->producer = std::move(producer);
-  zip_error_init(&entry->error);
-  zip_source_t* source = zip_source_function(state_->zip, &State::EntryCommand, entry.get());
-  if (source == nullptr) {
-    zip_error_fini(&entry->error);
-    return false;
-  }
-  const zip_int64_t index = zip_file_add(state_->zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    zip_error_fini(&entry->error);
-    return false;
-  }
-  state_->entries.push_back(std::move(entry));
-  return zip_set_file_compression(state_->zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) ==
-         0;
+  if (name.size() > 0xffff) return false;
+  Entry entry;
+  entry.name = name;
+  entry.size = producer->size();
+  entry.producer = std::move(producer);
+  entries_.push_back(std::move(entry));
+  return true;
 }
 
 bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
   return AddEntry(name, std::make_unique<TextProducer>(std::move(bytes)));
 }
 
+void StoredZipArchive::Flush() {
+  if (used_ > 0 && writeError_ == 0) {
+    writeError_ = output_->Write(reinterpret_cast<const char*>(buffer_.data()), used_);
+  }
+  used_ = 0;
+}
+
+void StoredZipArchive::Put(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  offset_ += size;
+  while (size > 0) {
+    if (used_ == buffer_.size()) Flush();
+    const std::size_t count = std::min(size, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, bytes, count);
+    used_ += count;
+    bytes += count;
+    size -= count;
+  }
+}
+
+ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
+  ConversionResult result;
+  entry.headerOffset = offset_;
+  // The sizes are known, but a reader of a ZIP64 entry with a data
+  // descriptor expects them there, as 8-byte fields announced by a ZIP64
+  // extra field in the local header, all else zero.
+  const bool sizesZip64 = entry.size >= zip64Threshold_;
+  Fields header;
+  header.U32(kLocalHeaderSignature)
+      .U16(sizesZip64 ? kVersionZip64 : kVersionClassic)
+      .U16(kFlags)
+      .U16(0)  // stored
+      .U16(dosTime_)
+      .U16(dosDate_)
+      .U32(0)
+      .U32(Classic(0, sizesZip64))
+      .U32(Classic(0, sizesZip64))
+      .U16(entry.name.size())
+      .U16(sizesZip64 ? 20 : 0)
+      .Bytes(entry.name);
+  if (sizesZip64) header.U16(kZip64ExtraId).U16(16).U64(0).U64(0);
+  Put(header.data(), header.size());
+
+  std::uint32_t crc = 0;
+  std::uint64_t left = entry.size;
+  while (left > 0) {
+    if (used_ == buffer_.size()) Flush();
+    if (writeError_ != 0) break;
+    const std::size_t room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size() - used_));
+    unsigned char* out = buffer_.data() + used_;
+    const std::int64_t count = entry.producer->Read(out, room, &result);
+    if (count < 0) return result;
+    if (count == 0) {
+      result.status = ConversionStatus::kInputReadFailed;
+      result.systemError = ENODATA;
+      return result;
+    }
+    const auto made = static_cast<std::size_t>(count);
+    crc = static_cast<std::uint32_t>(libdeflate_crc32(crc, out, made));
+    used_ += made;
+    offset_ += made;
+    left -= made;
+    entryBytes_ += made;
+    if (totalBytes_ > 0) {
+      const std::uint64_t done = std::min(entryBytes_, totalBytes_);
+      ConversionProgress.store(static_cast<int>(10 + 85 * done / totalBytes_),
+                               std::memory_order_relaxed);
+    }
+  }
+  entry.producer.reset();  // what it holds is no longer needed
+  entry.crc = crc;
+
+  Fields descriptor;
+  descriptor.U32(kDataDescriptorSignature).U32(crc);
+  if (sizesZip64) {
+    descriptor.U64(entry.size).U64(entry.size);
+  } else {
+    descriptor.U32(entry.size).U32(entry.size);
+  }
+  Put(descriptor.data(), descriptor.size());
+  return result;
+}
+
+void StoredZipArchive::WriteCentralDirectory() {
+  const std::uint64_t start = offset_;
+  for (const Entry& entry : entries_) {
+    const bool sizesZip64 = entry.size >= zip64Threshold_;
+    const bool offsetZip64 = entry.headerOffset >= zip64Threshold_;
+    Fields extra;
+    if (sizesZip64) extra.U64(entry.size).U64(entry.size);
+    if (offsetZip64) extra.U64(entry.headerOffset);
+    const std::uint16_t version = sizesZip64 || offsetZip64 ? kVersionZip64 : kVersionClassic;
+    Fields header;
+    header.U32(kCentralHeaderSignature)
+        .U16(kMadeByUnix | kVersionZip64)
+        .U16(version)
+        .U16(kFlags)
+        .U16(0)
+        .U16(dosTime_)
+        .U16(dosDate_)
+        .U32(entry.crc)
+        .U32(Classic(entry.size, sizesZip64))
+        .U32(Classic(entry.size, sizesZip64))
+        .U16(entry.name.size())
+        .U16(extra.size() > 0 ? 4 + extra.size() : 0)
+        .U16(0)  // comment
+        .U16(0)  // disk
+        .U16(0)  // internal attributes
+        .U32(kRegularFileMode)
+        .U32(Classic(entry.headerOffset, offsetZip64))
+        .Bytes(entry.name);
+    if (extra.size() > 0) header.U16(kZip64ExtraId).U16(extra.size());
+    Put(header.data(), header.size());
+    if (extra.size() > 0) Put(extra.data(), extra.size());
+  }
+  const std::uint64_t size = offset_ - start;
+  const std::uint64_t count = entries_.size();
+  const bool zip64 =
+      count >= kEntryCountLimit || size >= zip64Threshold_ || start >= zip64Threshold_;
+  Fields end;
+  if (zip64) {
+    const std::uint64_t recordOffset = offset_;
+    end.U32(kZip64EndSignature)
+        .U64(44)  // the record's size after this field
+        .U16(kMadeByUnix | kVersionZip64)
+        .U16(kVersionZip64)
+        .U32(0)
+        .U32(0)
+        .U64(count)
+        .U64(count)
+        .U64(size)
+        .U64(start);
+    end.U32(kZip64LocatorSignature).U32(0).U64(recordOffset).U32(1);
+  }
+  const std::uint64_t countField = zip64 ? kEntryCountLimit : count;
+  end.U32(kEndSignature)
+      .U16(0)
+      .U16(0)
+      .U16(countField)
+      .U16(countField)
+      .U32(Classic(size, zip64))
+      .U32(Classic(start, zip64))
+      .U16(0);
+  Put(end.data(), end.size());
+}
+
 ConversionResult StoredZipArchive::Close() {
   ConversionResult result;
-  if (zip_close(state_->zip) == 0) {
-    state_->zip = nullptr;  // closing freed it
-    return result;
+  buffer_.resize(kBufferBytes);
+  for (Entry& entry : entries_) {
+    result = WriteEntry(entry);
+    if (!result.ok()) return result;
+    if (writeError_ != 0) break;
   }
-  if (state_->producerFailed) return state_->failure;
-  result.status = ConversionStatus::kOutputWriteFailed;
-  result.systemError = state_->systemError;
-  if (result.systemError == 0)
-    result.systemError = zip_error_code_system(zip_get_error(state_->zip));
-  if (result.systemError == 0) result.systemError = EIO;
+  if (writeError_ == 0) WriteCentralDirectory();
+  Flush();
+  buffer_ = std::vector<unsigned char>();
+  if (writeError_ != 0) {
+    result.status = ConversionStatus::kOutputWriteFailed;
+    result.systemError = writeError_;
+  }
   return result;
 }
 
@@ -253,22 +276,14 @@ ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint
                                  const std::function<bool(StoredZipArchive&)>& addEntries) {
   ConversionResult result;
   int error = 0;
-  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, replace, &error);
+  std::unique_ptr<TableOutput> output = replace ? OpenReplacingFileTableOutput(outputPath, &error)
+                                                : OpenNewFileTableOutput(outputPath, &error);
   if (!output) {
     result.status = ConversionStatus::kOutputOpenFailed;
     result.systemError = error;
     return result;
   }
-  // A device given with --overwrite has no temporary file: write it by name.
-  const std::string target =
-      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
-  std::unique_ptr<StoredZipArchive> archive = StoredZipArchive::Create(target, totalBytes, &error);
-  if (!archive) {
-    output->Discard();
-    result.status = ConversionStatus::kOutputWriteFailed;
-    result.systemError = error;
-    return result;
-  }
+  auto archive = std::make_unique<StoredZipArchive>(output.get(), totalBytes);
   if (!addEntries(*archive)) {
     archive.reset();
     output->Discard();
@@ -277,13 +292,12 @@ ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint
     return result;
   }
   ConversionResult closed = archive->Close();
+  const std::uint64_t size = archive->bytesWritten();
   archive.reset();  // the producers' threads end here
   if (!closed.ok()) {
     output->Discard();
     return closed;
   }
-  std::error_code sizeUnknown;
-  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
   error = output->Finish();
   if (error != 0) {
     result.status = ConversionStatus::kOutputWriteFailed;
@@ -291,7 +305,7 @@ ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint
     return result;
   }
   ConversionProgress.store(100, std::memory_order_relaxed);
-  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
+  result.bytesWritten = static_cast<std::int64_t>(size);
   return result;
 }
 

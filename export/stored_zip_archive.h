@@ -1,9 +1,9 @@
-// An uncompressed zip written with libzip whose entries are produced on
-// demand while the archive is written, so that an entry of gigabytes never
-// sits in memory. libzip asks for each entry's bytes in order at Close and
-// seeks back to complete each local header, so the archive is written into a
-// file opened by name (a new output's temporary file) rather than appended.
-// ZIP64 records are written where sizes or offsets need them.
+// An uncompressed zip whose entries are produced on demand while the archive
+// is written, so that an entry of gigabytes never sits in memory. The archive
+// is only ever appended to (never sought in): each local header is followed
+// by the entry's bytes and a data descriptor holding the CRC-32 computed as
+// the bytes went out; the central directory comes last. ZIP64 fields and end
+// records are written where sizes, offsets or the entry count need them.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversion/conversion_result.h"
+#include "conversion/table_output.h"
 
 namespace korvane {
 
@@ -28,41 +30,69 @@ class ZipEntryProducer {
                             ConversionResult* failure) = 0;
 };
 
+// The largest value the classic 32-bit fields hold; at or above it a size or
+// offset goes into a ZIP64 field.
+constexpr std::uint64_t kZip64Threshold = 0xffffffffu;
+
 class StoredZipArchive {
  public:
-  // Creates path (truncating it) for the archive; null with *error set when
-  // it cannot be opened. totalBytes, the expected size of all entries, moves
-  // ConversionProgress from 10 to 95 as they are written.
-  static std::unique_ptr<StoredZipArchive> Create(const std::string& path, std::uint64_t totalBytes,
-                                                  int* error);
+  // Writes into output, which must outlive the archive. totalBytes, the
+  // expected size of all entries, moves ConversionProgress from 10 to 95 as
+  // they are written. zip64Threshold is lowered only by tests, to exercise
+  // the ZIP64 layout with small entries.
+  StoredZipArchive(TableOutput* output, std::uint64_t totalBytes,
+                   std::uint64_t zip64Threshold = kZip64Threshold);
   ~StoredZipArchive();
 
   // Adds an entry (stored, not compressed). Entries are written in the order
-  // they are added.
+  // they are added, at Close.
   bool AddEntry(const std::string& name, std::unique_ptr<ZipEntryProducer> producer);
   bool AddText(const std::string& name, std::string bytes);
 
-  // Writes every entry and the central directory and closes the file.
-  // Returns kOk; a producer's failure as it set it; or kOutputWriteFailed with
-  // the system's reason. After a failure the file holds no usable archive:
-  // the caller discards it.
+  // Writes every entry and the central directory. Returns kOk; a producer's
+  // failure as it set it; kInputReadFailed (ENODATA) should a producer end
+  // before its size; or kOutputWriteFailed with the system's reason. After a
+  // failure the output holds no usable archive: the caller discards it.
   ConversionResult Close();
+
+  // The archive's bytes written so far.
+  std::uint64_t bytesWritten() const { return offset_; }
 
   StoredZipArchive(const StoredZipArchive&) = delete;
   StoredZipArchive& operator=(const StoredZipArchive&) = delete;
 
-  struct State;
-
  private:
-  explicit StoredZipArchive(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  struct Entry {
+    std::string name;
+    std::unique_ptr<ZipEntryProducer> producer;
+    std::uint64_t size = 0;
+    std::uint64_t headerOffset = 0;
+    std::uint32_t crc = 0;
+  };
+
+  ConversionResult WriteEntry(Entry& entry);
+  void WriteCentralDirectory();
+  void Put(const void* data, std::size_t size);
+  void Flush();
+
+  TableOutput* output_;
+  std::uint64_t totalBytes_;
+  std::uint64_t zip64Threshold_;
+  std::vector<Entry> entries_;
+  std::vector<unsigned char> buffer_;
+  std::size_t used_ = 0;
+  std::uint64_t offset_ = 0;      // of the next byte in the archive
+  std::uint64_t entryBytes_ = 0;  // entry data written, for progress
+  int writeError_ = 0;            // the first failure of the output
+  std::uint16_t dosTime_ = 0;
+  std::uint16_t dosDate_ = 0;
 };
 
-// Writes an archive as a new output at outputPath, under a temporary name
-// until complete (see NewFileOutput; replace: an existing file may be
-// replaced): addEntries adds the entries (false: out of memory). Reports as
-// WriteRecord does, with bytesWritten the archive's size; on any failure
-// nothing is left under outputPath's temporary name and outputPath is as it was.
+// Writes an archive as a new output at outputPath that appears under its
+// name only when complete (OpenNewFileTableOutput, or with replace
+// OpenReplacingFileTableOutput): addEntries adds the entries (false: out of
+// memory). Reports as WriteRecord does, with bytesWritten the archive's
+// size; on any failure outputPath is as it was.
 ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint64_t totalBytes,
                                  const std::function<bool(StoredZipArchive&)>& addEntries);
 

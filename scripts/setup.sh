@@ -12,7 +12,7 @@ packages=(
   dpkg-dev man-db bash-completion unzip
   libxlsxwriter-dev pkg-config
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
-  nlohmann-json3-dev libzip-dev libmatio-dev libsndfile1-dev
+  nlohmann-json3-dev libdeflate-dev libmatio-dev libsndfile1-dev
   python3-numpy python3-scipy python3-h5py python3-soundfile sox sigrok-cli pulseview
 )
 
