@@ -11,6 +11,7 @@ for preset in asan tsan; do
 done
 echo "== tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan_suppressions.txt:print_suppressions=0 \
   ctest --preset asan -j "$jobs"
 echo "== threaded tests under TSan"
 TSAN_OPTIONS=halt_on_error=1 \

@@ -120,7 +120,7 @@ TEST(AmplitudeTextCache, RestsAfterABlockThatMissedAndTriesAgain) {
   for (std::int32_t& sample : randomSamples) sample = static_cast<std::int32_t>(random());
   std::vector<std::int32_t> fewValues(32768);
   for (std::size_t i = 0; i < fewValues.size(); ++i) {
-    fewValues[i] = static_cast<std::int32_t>(i % 200) * (1 << 24);
+    fewValues[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(i % 200) << 24);
   }
   const std::vector<std::int32_t> tooFewToJudge(randomSamples.begin(),
                                                 randomSamples.begin() + 1000);

@@ -29,11 +29,6 @@
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
-// HDF5 keeps what a failed close of a file leaves (a full disk) to the
-// process's end, where its exit handler is not run (see WriteMatFile): under
-// LeakSanitizer that is HDF5's memory, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libhdf5\n"; }
-
 namespace korvane {
 namespace {
 
