@@ -11,6 +11,7 @@
 
 #include "conversion/sample_blocks.h"
 #include "conversion/table_output.h"
+#include "export/named_file.h"
 #include "export/mat_columns.h"
 #include "export/mat_settings.h"
 #include "export/record_settings.h"
@@ -69,9 +70,7 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
     result.systemError = error;
     return result;
   }
-  // A device given with --overwrite has no temporary file: write it by name.
-  const std::string target =
-      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+  const std::string target = NameToWrite(*output, outputPath);
 
   // HDF5 keeps a file whose close failed (a full disk) half torn down, and
   // its exit handler then crashes on it: it is left to the process's end.
@@ -82,9 +81,7 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   // its error stack by default: failures are ours to word, not theirs.
   Mat_LogClose();
 
-  LocalDateTime now;
-  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-  if (!clock(&now)) now = LocalDateTime{};
+  const LocalDateTime now = ConversionTime(options);
   RecordSettingsRequest settingsRequest;
   settingsRequest.fileName = request.fileName;
   settingsRequest.samplesTruncated = request.samplesTruncated;
@@ -197,17 +194,11 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
     }
   }
 
-  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-    return fail(ConversionStatus::kCancelled, 0);
-  }
-  std::error_code sizeUnknown;
-  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
-  error = output->Finish();
-  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
-  ConversionProgress.store(100, std::memory_order_relaxed);
+  const ConversionStatus finished =
+      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+  if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.sampleBytesRead = count > 0 ? visited.sampleBytesRead : 0;
   result.rowsWritten = written;
-  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "conversion/sample_blocks.h"
 #include "conversion/table_output.h"
+#include "export/named_file.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
 #include "export/sample_values.h"
@@ -70,13 +71,9 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
     result.systemError = error;
     return result;
   }
-  // A device given with --overwrite has no temporary file: write it by name.
-  const std::string target =
-      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+  const std::string target = NameToWrite(*output, outputPath);
 
-  LocalDateTime now;
-  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-  if (!clock(&now)) now = LocalDateTime{};
+  const LocalDateTime now = ConversionTime(options);
   RecordSettingsRequest settingsRequest;
   settingsRequest.fileName = request.fileName;
   settingsRequest.samplesTruncated = request.samplesTruncated;
@@ -169,17 +166,11 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
        !ReadsBack(target, visited.sampleBytesRead / record.samples.width, comment))) {
     return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
-  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-    return fail(ConversionStatus::kCancelled, 0);
-  }
-  std::error_code sizeUnknown;
-  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
-  error = output->Finish();
-  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
-  ConversionProgress.store(100, std::memory_order_relaxed);
+  const ConversionStatus finished =
+      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+  if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.sampleBytesRead = visited.sampleBytesRead;
   result.rowsWritten = visited.sampleBytesRead / record.samples.width;
-  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 

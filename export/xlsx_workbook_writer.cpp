@@ -12,6 +12,7 @@
 #include "conversion/sample_blocks.h"
 #include "conversion/sample_summary.h"
 #include "conversion/table_output.h"
+#include "export/named_file.h"
 
 namespace korvane {
 
@@ -220,13 +221,9 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
     result.systemError = systemError;
     return result;
   };
-  // A device given with --overwrite has no temporary file: write it by name.
-  const std::string target =
-      output->temporaryPath().empty() ? std::string(outputPath) : output->temporaryPath();
+  const std::string target = NameToWrite(*output, outputPath);
 
-  LocalDateTime now;
-  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-  if (!clock(&now)) now = LocalDateTime{};
+  const LocalDateTime now = ConversionTime(options);
 
   std::int64_t maxRows = request.maxRows > 0 ? request.maxRows : kWorkbookDataRows;
   if (maxRows > kWorkbookDataRows) maxRows = kWorkbookDataRows;
@@ -267,17 +264,11 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   if (closed != LXW_NO_ERROR) {
     return fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
   }
-  if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-    return fail(ConversionStatus::kCancelled, 0);
-  }
-  std::error_code sizeUnknown;
-  const std::uintmax_t size = std::filesystem::file_size(target, sizeUnknown);
-  error = output->Finish();
-  if (error != 0) return fail(ConversionStatus::kOutputWriteFailed, error);
-  ConversionProgress.store(100, std::memory_order_relaxed);
+  const ConversionStatus finished =
+      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+  if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.rowsWritten = extent.rows;
   result.sampleBytesRead = data.sampleBytesRead;
-  result.bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return result;
 }
 

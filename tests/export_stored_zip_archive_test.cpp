@@ -83,8 +83,8 @@ with zipfile.ZipFile(path) as z:
     assert bad is None, 'bad CRC in ' + bad
     infos = z.infolist()
     assert [i.filename for i in infos] == [n.split(':')[0] for n in names], [i.filename for i in infos]
-    for info, spec in zip(infos, names):
-        name, size = spec.split(':')
+    for info, entry in zip(infos, names):
+        name, size = entry.split(':')
         assert info.compress_type == zipfile.ZIP_STORED
         data = z.read(info)
         assert len(data) == int(size), (name, len(data))

@@ -12,11 +12,9 @@ own bytes (numpy, after the legacy program's arithmetic):
 Inputs: the demo, a 10-million-row 16-bit input and a 32-bit one, made
 with make-large-wave.
 
-    binary_exports_check.py MAKE_LARGE_WAVE DEMO_WFM --writer EXPORT_RECORD
     binary_exports_check.py MAKE_LARGE_WAVE DEMO_WFM --cli KORVANE_CONVERT
 
---writer runs the writers through tools/export-record; --cli through
-korvane-convert --format mat|wav. Exits 0 when every check passes, 1
+The files are written by korvane-convert --format mat|wav. Exits 0 when every check passes, 1
 otherwise, 77 when numpy, h5py, soundfile or soxi is missing.
 """
 import argparse
@@ -100,10 +98,7 @@ class Wave:
 
 
 def write(args, form, wave_path, out):
-    if args.cli:
-        command = [args.cli, "-q", "--format", form, wave_path, "-o", out]
-    else:
-        command = [args.writer, form, wave_path, out]
+    command = [args.cli, "-q", "--format", form, wave_path, "-o", out]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         raise SystemExit("%s failed: %s" % (" ".join(command), done.stderr))
@@ -236,9 +231,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("make_large_wave")
     parser.add_argument("demo")
-    how = parser.add_mutually_exclusive_group(required=True)
-    how.add_argument("--writer")
-    how.add_argument("--cli")
+    parser.add_argument("--cli", required=True)
     parser.add_argument("--version", default="")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="korvane-binary-") as work:
