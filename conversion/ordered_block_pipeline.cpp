@@ -58,8 +58,13 @@ class BlockRing {
     }
   }
 
-  // Worker loop: claim the next block, wait for its input, format it.
-  void Work() {
+  // Worker loop: claim the next block, wait for its input, format it, then
+  // write it once every block before it is written. The thread that
+  // formatted a block writes it while its text is still in that processor's
+  // cache, and the other workers format the next blocks meanwhile: no thread
+  // only hands blocks on, so a machine with as many cores as workers keeps
+  // every core busy.
+  void Work(const WriteBlockFunction& write) {
     for (;;) {
       std::int64_t index;
       {
@@ -74,47 +79,43 @@ class BlockRing {
       Slot& slot = SlotOf(index);
       const std::size_t size = Format(index, slot);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        slot.size = size;
-        slot.readyIndex = index;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || written_ == index; });
+        if (stopped_) return;
       }
-      changed_.notify_all();
-    }
-  }
-
-  // Writer loop on the calling thread. Without a reader thread it reads each
-  // block too; without workers it formats each block too.
-  int Drain(const WriteBlockFunction& write, bool readHere, bool formatHere) {
-    for (std::int64_t index = 0;; ++index) {
-      Slot& slot = SlotOf(index);
-      if (readHere) {
-        if (index >= endCount_) return 0;
-        bool last = false;
-        const int error = ReadInto(index, &slot, &last);
-        if (error != 0) return error;
-        if (last) endCount_ = index + 1;
-        slot.size = Format(index, slot);
-      } else {
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          changed_.wait(lock, [&] {
-            return stopped_ || index >= endCount_ || slot.readyIndex == index ||
-                   (formatHere && slot.readIndex == index);
-          });
-          if (stopped_) return readError_;
-          if (index >= endCount_) return 0;
-        }
-        if (formatHere) slot.size = Format(index, slot);
-      }
-      const int error = write(index, slot.data, slot.size);
+      const int error = write(index, slot.data, size);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (error != 0) stopped_ = true;
+        if (error != 0) {
+          writeError_ = error;
+          stopped_ = true;
+        }
         written_ = index + 1;
       }
       changed_.notify_all();
+      if (error != 0) return;
+    }
+  }
+
+  // Without a reader thread the calling thread reads, formats and writes
+  // each block itself.
+  int RunAlone(const WriteBlockFunction& write) {
+    for (std::int64_t index = 0; index < endCount_; ++index) {
+      Slot& slot = SlotOf(index);
+      bool last = false;
+      const int readError = ReadInto(index, &slot, &last);
+      if (readError != 0) return readError;
+      if (last) endCount_ = index + 1;
+      const int error = write(index, slot.data, Format(index, slot));
       if (error != 0) return error;
     }
+    return 0;
+  }
+
+  // The first error a read or a write returned, once every thread is done.
+  int Error() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writeError_ != 0 ? writeError_ : readError_;
   }
 
   // Stops every loop (when the threads cannot all be had).
@@ -162,6 +163,7 @@ class BlockRing {
   std::int64_t nextToFormat_ = 0;
   std::int64_t written_ = 0;
   int readError_ = 0;
+  int writeError_ = 0;
   bool stopped_ = false;
 };
 
@@ -185,26 +187,28 @@ int RunOrderedBlockPipeline(const BlockPipelineSettings& settings, const ReadBlo
   }
   BlockRing ring(settings, memory, read, format);
   std::thread reader;
-  std::vector<std::thread> workers;
   if (settings.workerThreads > 0) {
     try {
       reader = std::thread([&ring] { ring.Read(); });
     } catch (const std::system_error&) {
-      // No reader thread: the writer does everything itself.
+      // No reader thread: the calling thread does everything itself.
     }
   }
-  for (int i = 0; reader.joinable() && i < settings.workerThreads; ++i) {
+  if (!reader.joinable()) return ring.RunAlone(write);
+  // The calling thread is one of the workers.
+  std::vector<std::thread> workers;
+  for (int i = 1; i < settings.workerThreads; ++i) {
     try {
-      workers.emplace_back([&ring] { ring.Work(); });
+      workers.emplace_back([&ring, &write] { ring.Work(write); });
     } catch (const std::system_error&) {
       break;  // fewer threads than asked for: the rest still gets done
     }
   }
-  const int error = ring.Drain(write, !reader.joinable(), workers.empty());
-  ring.Stop();  // after a failure, wakes whoever still waits
-  if (reader.joinable()) reader.join();
+  ring.Work(write);
   for (std::thread& worker : workers) worker.join();
-  return error;
+  ring.Stop();  // wakes the reader if it waits for a slot that never comes free
+  reader.join();
+  return ring.Error();
 }
 
 int RunOrderedBlockPipeline(const BlockPipelineSettings& settings,

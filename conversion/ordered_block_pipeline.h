@@ -1,7 +1,7 @@
 // Reads the input of a table block by block, formats the blocks on worker
-// threads while earlier blocks are written, and hands them to the writer
-// strictly in order. A fixed number of input and output buffers is in
-// flight, so memory stays bounded whatever the input size.
+// threads while earlier blocks are written, and writes them strictly in
+// order. A fixed number of input and output buffers is in flight, so memory
+// stays bounded whatever the input size.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,10 @@ struct BlockPipelineSettings {
   std::int64_t blockCount = 0;
   std::size_t blockCapacity = 0;  // bytes one formatted block may take
   std::size_t inputCapacity = 0;  // bytes of input one block may take
-  int workerThreads = 0;          // 0: the writer reads and formats each block itself
-  int buffers = 8;                // blocks in flight at most
+  // Threads that format and write blocks, the calling thread one of them
+  // (beside them one reads); 0: the calling thread does it all alone.
+  int workerThreads = 0;
+  int buffers = 8;  // blocks in flight at most
   // Memory for the buffers (buffers x (blockCapacity + inputCapacity)
   // bytes), or null to allocate it; MemoryFor tells the size.
   unsigned char* memory = nullptr;
@@ -37,6 +39,8 @@ using FormatInputBlockFunction = std::function<char*(std::int64_t index, const u
 // Writes block `index` at out and returns one past its last byte.
 using FormatBlockFunction = std::function<char*(std::int64_t index, char* out)>;
 // Writes a finished block; returns 0 or an error code, which stops the run.
+// Called for one block at a time, in order, but not always on the same
+// thread.
 using WriteBlockFunction =
     std::function<int(std::int64_t index, const char* data, std::size_t size)>;
 
