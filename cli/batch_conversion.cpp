@@ -12,6 +12,7 @@
 #include "cli/terminal.h"
 #include "conversion/convert.h"
 #include "conversion/plain_csv_writer.h"
+#include "conversion/sample_source.h"
 #include "conversion/wave_reader.h"
 #ifdef KORVANE_HAVE_XLSX
 #include "export/xlsx_workbook_writer.h"
@@ -56,14 +57,13 @@ ExportFunction ExportFor(OutputFormat format) {
   }
 }
 
-// Whether the input holds more samples than record, which stopped at the
-// cap: only a record that filled it can have been cut.
-bool SamplesTruncated(const std::string& input, const WaveRecord& record) {
-  if (record.samples.count * record.samples.width < static_cast<std::int64_t>(kSampleCapacity)) {
-    return false;
-  }
-  WaveRecord header;
-  return LoadWaveHeader(input.c_str(), &header).samplesTruncated;
+// Whether the record was cut at the sample limit: its input holds more
+// sample bytes than the record reads. Known from the open input, which a
+// pipe is copied into first, so nothing is read twice.
+bool SamplesTruncated(const WaveRecord& record) {
+  const SampleSource& source = *record.source;
+  return source.inputBytes() >= 0 &&
+         source.inputBytes() - static_cast<std::int64_t>(kHeaderSize) > source.plannedBytes();
 }
 #endif
 
@@ -102,10 +102,10 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
       request.fileName = FileNamePart(input);
       request.replace = line.overwrite;
       const ExportFunction write = ExportFor(line.format);
-      return [request, input, write](const WaveRecord& record, const char* output,
-                                     const ConversionOptions& options) {
+      return [request, write](const WaveRecord& record, const char* output,
+                              const ConversionOptions& options) {
         ExportRequest known = request;
-        known.samplesTruncated = SamplesTruncated(input, record);
+        known.samplesTruncated = SamplesTruncated(record);
         return write(record, output, known, options);
       };
     }
@@ -123,7 +123,9 @@ std::int64_t SampleByteLimit(const CommandLine& line) {
 
 std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std::string& input) {
   WaveRecord record;
-  const bool known = LoadWaveHeader(input.c_str(), &record, SampleByteLimit(line)).ok();
+  // A pipe is read once, by the conversion: the bar then goes without a count.
+  const bool known =
+      !IsStream(input) && LoadWaveHeader(input.c_str(), &record, SampleByteLimit(line)).ok();
   auto bar = std::make_unique<ProgressBar>(input, known ? record.samples.count : 0,
                                            known ? record.samples.width : 2);
   bar->Start();
@@ -142,6 +144,11 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
   ConversionOptions options;
   options.cancel = interrupted;
   options.sampleByteLimit = SampleByteLimit(line);
+  // Summaries and the binary formats need the sample count before they write.
+  if (!(line.format == OutputFormat::kTable ||
+        (line.format == OutputFormat::kCsv && line.rows == 0))) {
+    options.streams = StreamHandling::kCountFirst;
+  }
   const RecordWriterFunction writer = WriterFor(line, input);
   if (writer) {
     options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;

@@ -25,7 +25,8 @@ constexpr std::int64_t kSamplesPerRead = 65536;
 // samples, read block by block, to the points of the picture.
 ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
                                 WaveRecord* record, std::vector<SamplePoint>* points) {
-  ConversionResult result = OpenWave(path.c_str(), sampleByteLimit, nullptr, record);
+  ConversionResult result =
+      OpenWave(path.c_str(), sampleByteLimit, nullptr, record, StreamHandling::kCountFirst);
   if (result.ok() && record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
   MinMaxDecimator decimator(record->samples.count, kPlotAreaWidth);

@@ -83,7 +83,7 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
 
   WaveRecord record;
   ConversionResult result =
-      OpenWave(input.c_str(), options.sampleByteLimit, options.openInput, &record);
+      OpenWave(input.c_str(), options.sampleByteLimit, options.openInput, &record, options.streams);
   if (result.ok() && result.sampleBytesRead < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
 

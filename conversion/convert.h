@@ -49,6 +49,9 @@ struct ConversionOptions {
   // At most this many sample bytes are read (the legacy 256 MiB by default;
   // kNoSampleByteLimit: the whole file).
   std::int64_t sampleByteLimit = kDefaultSampleByteLimit;
+  // What is done with an input of unknown size (a pipe): writers that need
+  // the sample count before their first byte have it copied first.
+  StreamHandling streams = StreamHandling::kReadAsItComes;
   // Set by ConvertWaveFileWith for its writer: the working memory, which
   // WriteRecord takes its buffers from (it allocates its own without it).
   unsigned char* workingMemory = nullptr;

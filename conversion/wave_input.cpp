@@ -54,6 +54,10 @@ std::unique_ptr<WaveInput> OpenFileWaveInput(const char* path, int* error) {
   // Unbuffered: the blocks are large, and a buffer filled ahead of them would
   // hand out bytes from before the file changed as if read after.
   std::setvbuf(file, nullptr, _IONBF, 0);
+  return AdoptFileWaveInput(file);
+}
+
+std::unique_ptr<WaveInput> AdoptFileWaveInput(std::FILE* file) {
   return std::make_unique<FileWaveInput>(file);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 namespace korvane {
@@ -30,5 +31,8 @@ using OpenWaveInputFunction = std::unique_ptr<WaveInput> (*)(const char* path, i
 
 // The real file.
 std::unique_ptr<WaveInput> OpenFileWaveInput(const char* path, int* error);
+
+// An input over a file already open for reading, closed with it.
+std::unique_ptr<WaveInput> AdoptFileWaveInput(std::FILE* file);
 
 }  // namespace korvane

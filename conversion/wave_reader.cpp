@@ -60,13 +60,41 @@ void MeasureSampleArea(std::int64_t inputBytes, std::int64_t limit, ConversionRe
   result->samplesTruncated = area > limit;
 }
 
+// A stream of unknown size, after its header, ready for the conversion:
+// copied into a temporary file (result.inputBytes then is its size), or with
+// its first sample byte read ahead (an empty one
+// measures 0 sample bytes). Null on a read or copy failure.
+std::unique_ptr<WaveInput> PrepareStream(std::unique_ptr<WaveInput> stream, StreamHandling streams,
+                                         const WaveHeader& header, std::int64_t sampleByteLimit,
+                                         ConversionResult* result) {
+  int error = 0;
+  std::unique_ptr<WaveInput> prepared;
+  if (streams == StreamHandling::kCountFirst) {
+    prepared =
+        CopyToTemporaryFile(std::move(stream), header.bytes, kHeaderSize, sampleByteLimit, &error);
+    if (prepared) result->inputBytes = prepared->Size();
+  } else {
+    bool empty = false;
+    prepared = LookAhead(std::move(stream), &empty, &error);
+    if (prepared && empty) result->inputBytes = static_cast<std::int64_t>(kHeaderSize);
+  }
+  if (!prepared) {
+    result->status = ConversionStatus::kInputReadFailed;
+    result->systemError = error != 0 ? error : EIO;
+  }
+  return prepared;
+}
+
 }  // namespace
 
 ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
-                          OpenWaveInputFunction open, WaveRecord* record) {
+                          OpenWaveInputFunction open, WaveRecord* record, StreamHandling streams) {
   ConversionResult result;
   WaveHeader header{};
   std::unique_ptr<WaveInput> input = OpenWithHeader(path, open, false, &header, &result);
+  if (input && result.inputBytes < 0) {
+    input = PrepareStream(std::move(input), streams, header, sampleByteLimit, &result);
+  }
   if (!input) {
     *record = MakeWaveRecord(header, nullptr, 0);
     return result;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "conversion/conversion_result.h"
+#include "conversion/stream_input.h"
 #include "conversion/wave_input.h"
 #include "conversion/wave_record.h"
 
@@ -25,12 +26,15 @@ inline constexpr std::int64_t kNoSampleByteLimit = INT64_MAX;
 // needed (record.source), at most sampleByteLimit bytes of them. The status
 // is kOk, kInputOpenFailed, kInputReadFailed or kInputTooShort; inputBytes is
 // the file's size (-1 when the system cannot tell), sampleBytesRead the
-// sample bytes there are to read (for a stream of unknown size, the limit)
-// and samplesTruncated whether the file holds more than the limit. A header
-// with no sample after it is opened without complaint: whether that is a
-// failure is the caller's to say.
+// sample bytes there are to read and samplesTruncated whether the file holds
+// more than the limit. A stream of unknown size (a pipe) is handled as
+// `streams` says: read as it comes, sampleBytesRead is the limit (or 0 when
+// no byte follows the header); counted first, it is a file of known size
+// from then on. A header with no sample after it is opened without
+// complaint: whether that is a failure is the caller's to say.
 ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
-                          OpenWaveInputFunction open, WaveRecord* record);
+                          OpenWaveInputFunction open, WaveRecord* record,
+                          StreamHandling streams = StreamHandling::kReadAsItComes);
 
 // Reads the file at path whole: its header, and up to kSampleCapacity bytes
 // of samples into samples (kSampleCapacity bytes), which record then views.

@@ -12,7 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#endif
 
 #include "cli/command_line.h"
 #include "tests/cli_process.h"
@@ -46,6 +55,144 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+#ifndef _WIN32
+// A named pipe fed on a thread of its own, as a shell's process substitution
+// feeds one: the converter can read it only once, in order, and cannot ask
+// its size. Holds `head` and then `zeros` zero bytes.
+class FedPipe {
+ public:
+  FedPipe(const std::string& path, std::string head, std::uintmax_t zeros) {
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the tests
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    feeder_ = std::thread([this, path, head, zeros] { Feed(path, head, zeros); });
+  }
+  ~FedPipe() {
+    done_ = true;
+    feeder_.join();
+  }
+  FedPipe(const FedPipe&) = delete;
+  FedPipe& operator=(const FedPipe&) = delete;
+
+ private:
+  void Feed(const std::string& path, const std::string& head, std::uintmax_t zeros) {
+    int fd = -1;
+    // Until a reader opens it, or the run ended without one.
+    while (fd < 0 && !done_) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) ::usleep(1000);
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    bool ok = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+    const std::string chunk(65536, '\0');
+    while (ok && zeros > 0) {
+      const std::size_t size =
+          zeros < chunk.size() ? static_cast<std::size_t>(zeros) : chunk.size();
+      const ssize_t written = ::write(fd, chunk.data(), size);
+      ok = written > 0;
+      if (ok) zeros -= static_cast<std::uintmax_t>(written);
+    }
+    ::close(fd);
+  }
+
+  std::atomic<bool> done_{false};
+  std::thread feeder_;
+};
+
+// The lines of a legacy table but the one with the time it was written.
+std::string WithoutGenTime(const std::string& table) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < table.size()) {
+    const std::size_t end = table.find('\n', start);
+    const std::string line = table.substr(start, end == std::string::npos ? end : end - start + 1);
+    if (line.rfind("GenTime,", 0) != 0) kept += line;
+    start = end == std::string::npos ? table.size() : end + 1;
+  }
+  return kept;
+}
+
+// Every format from a pipe as from the file it carries: the same table, the
+// same summary, and exports of the same size (they differ only in the time
+// they were made). A pipe read twice, or planned at the sample limit instead
+// of its length, gave empty exports, one summary row, or no table at all.
+TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
+  const std::string wave = WaveWithSamples(3000);
+  struct Case {
+    std::vector<std::string> options;
+    const char* output;
+    bool textual;
+    bool needsExports;
+  };
+  const Case cases[] = {
+      {{}, "cap.csv", true, false},
+      {{"-f", "csv"}, "cap.csv", true, false},
+      {{"-f", "csv", "--rows", "7"}, "cap.csv", true, false},
+      {{"-f", "xlsx"}, "cap.xlsx", false, false},
+      {{"-f", "npz"}, "cap.npz", false, true},
+      {{"-f", "mat"}, "cap.mat", false, true},
+      {{"-f", "sr"}, "cap.sr", false, true},
+      {{"-f", "wav"}, "cap.wav", false, true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& option : c.options) shown += " " + option;
+    SCOPED_TRACE("korvane-convert" + shown);
+    if (c.needsExports && !cli::BinaryExportsAvailable()) continue;
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.begin(), "-q");
+    arguments.push_back("cap.wfm");
+    ScratchDir fromFile;
+    WriteWholeFile(fromFile.file("cap.wfm"), wave);
+    const CliRun fileRun = RunCli(arguments, fromFile.path().string());
+    if (fileRun.exitCode == 2) continue;  // a format this build refuses
+    ASSERT_EQ(fileRun.exitCode, 0) << fileRun.err;
+    ScratchDir fromPipe;
+    CliRun pipeRun;
+    {
+      const FedPipe pipe(fromPipe.file("cap.wfm"), wave, 0);
+      pipeRun = RunCli(arguments, fromPipe.path().string());
+    }
+    EXPECT_EQ(pipeRun.exitCode, 0) << pipeRun.err;
+    EXPECT_EQ(pipeRun.err, "");
+    const std::string fromFileBytes = ReadWholeFile(fromFile.file(c.output));
+    const std::string fromPipeBytes = ReadWholeFile(fromPipe.file(c.output));
+    if (c.textual) {
+      EXPECT_EQ(WithoutGenTime(fromPipeBytes), WithoutGenTime(fromFileBytes));
+    } else {
+      EXPECT_EQ(fromPipeBytes.size(), fromFileBytes.size());
+    }
+  }
+  // With a progress bar, which must not read the pipe before the conversion.
+  ScratchDir onTerminal;
+  {
+    const FedPipe pipe(onTerminal.file("cap.wfm"), wave, 0);
+    const CliRun run =
+        testing::RunCliOnTerminal({onTerminal.file("cap.wfm"), "-o", onTerminal.file("cap.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(": 3000 rows"), std::string::npos) << run.err;
+  }
+}
+
+// A pipe that ends after the header fails as such a file does, whether it
+// is read as it comes (the table) or counted first (npz), and leaves nothing.
+TEST(CliFormats, APipeWithOnlyAHeaderHasNoSamples) {
+  for (const char* format : {"table", "npz"}) {
+    SCOPED_TRACE(format);
+    if (std::string(format) == "npz" && !cli::BinaryExportsAvailable()) continue;
+    ScratchDir dir;
+    CliRun run;
+    {
+      const FedPipe pipe(dir.file("cap.wfm"), WaveWithSamples(0), 0);
+      run = RunCli({"-q", "-f", format, "cap.wfm"}, dir.path().string());
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, kPrefix + "cap.wfm: no samples after the header\n");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap.wfm"}));
+  }
+}
+#endif
 
 TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
   struct Case {
@@ -183,14 +330,34 @@ TEST(CliFormats, ExportSettingsSayWhetherTheInputWasCut) {
   if (!cli::BinaryExportsAvailable()) GTEST_SKIP() << "no binary exports in this build";
   const struct {
     std::uintmax_t sampleBytes;
+    bool whole;
+    bool piped;
     const char* truncated;
-  } cases[] = {{268435456, "no"}, {268435456 + 2, "yes"}};
+  } cases[] = {
+      {268435456, false, false, "no"},    {268435456 + 2, false, false, "yes"},
+      {268435456 + 2, true, false, "no"},  // --whole reads them all
+#ifndef _WIN32
+      {268435456, false, true, "no"},     {268435456 + 2, false, true, "yes"},
+#endif
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.sampleBytes) + " sample bytes");
+    SCOPED_TRACE(std::to_string(c.sampleBytes) + " sample bytes" + (c.whole ? ", --whole" : "") +
+                 (c.piped ? ", through a pipe" : ""));
     ScratchDir dir;
-    WriteWholeFile(dir.file("cap.wfm"), WaveFileBuilder::WorkedExample().str());
-    std::filesystem::resize_file(dir.file("cap.wfm"), 200 + c.sampleBytes);
-    const CliRun run = RunCli({"-q", "-f", "sr", "cap.wfm"}, dir.path().string());
+    std::vector<std::string> arguments = {"-q", "-f", "sr", "cap.wfm"};
+    if (c.whole) arguments.push_back("--whole");
+    CliRun run;
+    if (c.piped) {
+#ifndef _WIN32
+      const FedPipe pipe(dir.file("cap.wfm"), WaveFileBuilder::WorkedExample().str(),
+                         c.sampleBytes);
+      run = RunCli(arguments, dir.path().string());
+#endif
+    } else {
+      WriteWholeFile(dir.file("cap.wfm"), WaveFileBuilder::WorkedExample().str());
+      std::filesystem::resize_file(dir.file("cap.wfm"), 200 + c.sampleBytes);
+      run = RunCli(arguments, dir.path().string());
+    }
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::ifstream session(dir.file("cap.sr"), std::ios::binary);
     std::string start(65536, '\0');
