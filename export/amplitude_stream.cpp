@@ -10,9 +10,10 @@ namespace korvane {
 
 namespace {
 
-// Samples read from the input at a time: 128 KiB of 16-bit samples, which
-// stay in the cache while they are converted piece by piece.
-constexpr std::int64_t kBlockSamples = 65536;
+// Sample bytes read from the input at a time, which stay in the cache while
+// they are converted piece by piece: 512 KiB took a little less time than
+// 128 KiB (fewer reads, each dear under a hypervisor).
+constexpr std::int64_t kBlockBytes = 1 << 19;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
   return cancel != nullptr && cancel->load(std::memory_order_relaxed);
@@ -24,7 +25,7 @@ AmplitudeStream::AmplitudeStream(const WaveRecord& record, const std::atomic<boo
     : record_(record), cancel_(cancel) {
   block_.width = record.samples.width;
   if (record.samples.bytes == nullptr) {
-    buffer_.reset(new unsigned char[static_cast<std::size_t>(kBlockSamples * block_.width)]);
+    buffer_.reset(new unsigned char[static_cast<std::size_t>(kBlockBytes)]);
   }
 }
 
@@ -32,7 +33,8 @@ AmplitudeStream::~AmplitudeStream() = default;
 
 bool AmplitudeStream::Fill(ConversionResult* failure) {
   if (block_.count > 0 || ended_) return true;
-  const int error = ReadSampleBlock(record_, next_, kBlockSamples, buffer_.get(), &block_, &ended_);
+  const int error =
+      ReadSampleBlock(record_, next_, kBlockBytes / block_.width, buffer_.get(), &block_, &ended_);
   if (error != 0) {
     *failure = ConversionResult{};
     failure->status = ConversionStatus::kInputReadFailed;
