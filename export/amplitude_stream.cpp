@@ -4,124 +4,83 @@
 #include <cerrno>
 
 #include "conversion/sample_blocks.h"
+#include "export/sample_values.h"
 
 namespace korvane {
 
 namespace {
 
-// Samples per block handed from the walk to the reader, and blocks in
-// flight: 1 MiB of floats in all.
-constexpr std::int64_t kBlockSamples = 65536;
-constexpr std::size_t kBlocks = 4;
+// Sample bytes read from the input at a time, which stay in the cache while
+// they are converted piece by piece: 512 KiB took a little less time than
+// 128 KiB (fewer reads, each dear under a hypervisor).
+constexpr std::int64_t kBlockBytes = 1 << 19;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
   return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
-ConversionResult CancelledResult() {
-  ConversionResult result;
-  result.status = ConversionStatus::kCancelled;
-  return result;
-}
-
-// The samples of block as the floats the legacy table formats.
-void PutAmplitudes(const SampleView& block, double amplitudeStep, unsigned char* out) {
-  // AmplitudeOf16/32 end in a float widened to double: narrowing is exact.
-  if (block.width == 4) {
-    for (std::int64_t i = 0; i < block.count; ++i) {
-      PutFloatLittleEndian(out + 4 * i, static_cast<float>(AmplitudeOf32(Sample32At(block.bytes, i),
-                                                                         amplitudeStep)));
-    }
-  } else {
-    for (std::int64_t i = 0; i < block.count; ++i) {
-      PutFloatLittleEndian(out + 4 * i, static_cast<float>(AmplitudeOf16(Sample16At(block.bytes, i),
-                                                                         amplitudeStep)));
-    }
-  }
-}
-
 }  // namespace
 
 AmplitudeStream::AmplitudeStream(const WaveRecord& record, const std::atomic<bool>* cancel)
-    : record_(record), cancel_(cancel), blocks_(kBlocks) {
-  for (std::size_t i = 0; i < kBlocks; ++i) {
-    blocks_[i].bytes.resize(4 * kBlockSamples);
-    free_.push_back(i);
+    : record_(record), cancel_(cancel) {
+  block_.width = record.samples.width;
+  if (record.samples.bytes == nullptr) {
+    buffer_.reset(new unsigned char[static_cast<std::size_t>(kBlockBytes)]);
   }
-  walker_ = std::thread([this] { Walk(); });
 }
 
-AmplitudeStream::~AmplitudeStream() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  walker_.join();
-}
+AmplitudeStream::~AmplitudeStream() = default;
 
-void AmplitudeStream::Walk() {
-  const double step = record_.quantities.amplitudeStep;
-  const ConversionResult walked =
-      VisitSampleBlocks(record_, kBlockSamples, [&](std::int64_t, const SampleView& block) {
-        std::size_t index = 0;
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
-          if (stop_) return CancelledResult();
-          index = free_.front();
-          free_.pop_front();
-        }
-        if (Cancelled(cancel_)) return CancelledResult();
-        PutAmplitudes(block, step, blocks_[index].bytes.data());
-        blocks_[index].size = static_cast<std::size_t>(4 * block.count);
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          filled_.push_back(index);
-        }
-        changed_.notify_all();
-        return ConversionResult{};
-      });
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    walked_ = walked;
-    finished_ = true;
+bool AmplitudeStream::Fill(ConversionResult* failure) {
+  if (block_.count > 0 || ended_) return true;
+  const int error =
+      ReadSampleBlock(record_, next_, kBlockBytes / block_.width, buffer_.get(), &block_, &ended_);
+  if (error != 0) {
+    *failure = ConversionResult{};
+    failure->status = ConversionStatus::kInputReadFailed;
+    failure->systemError = error;
+    return false;
   }
-  changed_.notify_all();
+  if (block_.count == 0) ended_ = true;
+  return true;
 }
 
 std::int64_t AmplitudeStream::Read(unsigned char* out, std::size_t capacity,
                                    ConversionResult* failure) {
   if (Cancelled(cancel_)) {
-    *failure = CancelledResult();
+    *failure = ConversionResult{};
+    failure->status = ConversionStatus::kCancelled;
     return -1;
   }
+  const double step = record_.quantities.amplitudeStep;
   std::size_t done = 0;
   while (done < capacity) {
-    if (hasReading_ && readOffset_ < blocks_[reading_].size) {
-      const std::size_t count = std::min(capacity - done, blocks_[reading_].size - readOffset_);
-      std::memcpy(out + done, blocks_[reading_].bytes.data() + readOffset_, count);
-      readOffset_ += count;
+    if (splitLeft_ > 0) {
+      const std::size_t count = std::min(splitLeft_, capacity - done);
+      std::memcpy(out + done, split_ + (4 - splitLeft_), count);
+      splitLeft_ -= count;
       done += count;
       continue;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (hasReading_) {
-      free_.push_back(reading_);
-      hasReading_ = false;
-      changed_.notify_all();
+    if (!Fill(failure)) return -1;
+    if (block_.count == 0) break;  // the end of the samples
+    std::int64_t whole =
+        std::min<std::int64_t>(block_.count, static_cast<std::int64_t>((capacity - done) / 4));
+    SampleView part = block_;
+    if (whole > 0) {
+      part.count = whole;
+      PutSampleAmplitudes(step, part, out + done);
+      done += static_cast<std::size_t>(4 * whole);
+    } else {
+      // Room for part of a float: the rest goes out with the next read.
+      whole = 1;
+      part.count = 1;
+      PutSampleAmplitudes(step, part, split_);
+      splitLeft_ = 4;
     }
-    if (done > 0 && filled_.empty()) break;  // give what there is rather than wait
-    changed_.wait(lock, [&] { return !filled_.empty() || finished_; });
-    if (filled_.empty()) {
-      if (walked_.ok()) break;  // the end of the samples
-      *failure = walked_;
-      return -1;
-    }
-    reading_ = filled_.front();
-    filled_.pop_front();
-    hasReading_ = true;
-    readOffset_ = 0;
+    block_.bytes += whole * block_.width;
+    block_.count -= whole;
+    next_ += whole;
   }
   return static_cast<std::int64_t>(done);
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/sample_blocks.h"
 #include "conversion/table_output.h"
-#include "export/named_file.h"
+#include "export/converted_blocks.h"
 #include "export/mat_columns.h"
+#include "export/named_file.h"
 #include "export/mat_settings.h"
 #include "export/record_settings.h"
 #include "export/sample_values.h"
@@ -21,9 +21,10 @@ namespace korvane {
 
 namespace {
 
-// Samples per block: 768 KiB of buffers, which stay in the processor's cache
-// until the kernel has copied them; one chunk of each column.
+// Samples per block: one chunk of each column, 768 KiB; eight such blocks
+// between the converting thread and the writing one.
 constexpr std::int64_t kSamplesPerBlock = 1 << 16;
+constexpr std::size_t kBlocksInFlight = 8;
 struct MatVarDeleter {
   void operator()(matvar_t* variable) const { Mat_VarFree(variable); }
 };
@@ -156,32 +157,30 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
     if (!timeColumn.valid() || !amplitudeColumn.valid()) {
       return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
     }
-    const std::int64_t blockSize = count < kSamplesPerBlock ? count : kSamplesPerBlock;
-    std::vector<double> times(static_cast<std::size_t>(blockSize));
-    std::vector<float> amplitudes(static_cast<std::size_t>(blockSize));
-    const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
-      ConversionResult step;
-      if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-        step.status = ConversionStatus::kCancelled;
-        return step;
-      }
-      FillSampleTimes(record, first, block.count, times.data());
-      FillSampleAmplitudes(record, block, amplitudes.data());
+    // Both columns of a block converted on a thread of their own while HDF5
+    // writes the blocks before them: the times, then the amplitudes.
+    constexpr std::size_t kTimeBytes = sizeof(double) * kSamplesPerBlock;
+    ConvertedBlocks blocks(
+        record, kSamplesPerBlock, kTimeBytes + sizeof(float) * kSamplesPerBlock, kBlocksInFlight,
+        [&record](std::int64_t first, const SampleView& block, unsigned char* out) {
+          FillSampleTimes(record, first, block.count, reinterpret_cast<double*>(out));
+          FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out + kTimeBytes));
+        },
+        options.cancel);
+    ConvertedBlocks::Block block;
+    while (blocks.Next(&block)) {
       errno = 0;
-      if (first + block.count > count ||
-          !WriteMatColumnPart(timeColumn.get(), H5T_NATIVE_DOUBLE, first, block.count,
-                              times.data()) ||
-          !WriteMatColumnPart(amplitudeColumn.get(), H5T_NATIVE_FLOAT, first, block.count,
-                              amplitudes.data())) {
-        step.status = ConversionStatus::kOutputWriteFailed;
-        step.systemError = SystemErrorAfterFailure();
-        return step;
+      if (block.first + block.count > count ||
+          !WriteMatColumnPart(timeColumn.get(), H5T_NATIVE_DOUBLE, block.first, block.count,
+                              block.bytes) ||
+          !WriteMatColumnPart(amplitudeColumn.get(), H5T_NATIVE_FLOAT, block.first, block.count,
+                              block.bytes + kTimeBytes)) {
+        return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
       }
-      ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
+      ConversionProgress.store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
                                std::memory_order_relaxed);
-      return step;
-    };
-    visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
+    }
+    visited = blocks.walked();
     if (!visited.ok()) return fail(visited.status, visited.systemError);
     written = visited.sampleBytesRead / record.samples.width;
     // Fewer samples than announced (the input shrank): the columns end there.

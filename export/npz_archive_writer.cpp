@@ -4,6 +4,7 @@
 
 #include "export/amplitude_stream.h"
 #include "export/record_settings.h"
+#include "export/sample_values.h"
 #include "export/stored_zip_archive.h"
 
 namespace korvane {
@@ -94,15 +95,13 @@ class TimeData final : public ZipEntryProducer {
       if (within == 0 && capacity - done >= 8) {
         const std::int64_t count = std::min<std::int64_t>(
             static_cast<std::int64_t>((capacity - done) / 8), count_ - index);
-        for (std::int64_t k = 0; k < count; ++k) {
-          PutDoubleLittleEndian(out + done + 8 * k, static_cast<double>(index + k) * timeStep_);
-        }
+        PutSampleTimes(timeStep_, index, count, out + done);
         done += static_cast<std::size_t>(8 * count);
         position_ += static_cast<std::uint64_t>(8 * count);
       } else {
         // A time split across two reads.
         unsigned char one[8];
-        PutDoubleLittleEndian(one, static_cast<double>(index) * timeStep_);
+        PutSampleTimes(timeStep_, index, 1, one);
         const std::size_t count = std::min(8 - within, capacity - done);
         std::memcpy(out + done, one + within, count);
         done += count;

@@ -1,37 +1,114 @@
 #include "export/sample_values.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "conversion/derived_quantities.h"
+
+// The loops below are built twice, for processors with AVX2 and for any,
+// and the loader picks one: the same operations in wider registers, so the
+// same values.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define KORVANE_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVANE_WIDE_LOOPS
+#endif
 
 namespace korvane {
 
+namespace {
+
+// Where the processor's order is the files' (every machine the exports are
+// built for), values and samples are copied as they are, which lets the
+// compiler convert several at a time; elsewhere byte by byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+template <typename T>
+inline void Store(unsigned char* out, T value) {
+  if (kLittleEndian) {
+    std::memcpy(out, &value, sizeof value);
+  } else {
+    std::conditional_t<sizeof value == 8, std::uint64_t, std::uint32_t> bits;
+    static_assert(sizeof bits == sizeof value, "IEEE single or double");
+    std::memcpy(&bits, &value, sizeof value);
+    for (std::size_t i = 0; i < sizeof value; ++i)
+      out[i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+}
+
+inline std::int16_t Load16(const unsigned char* samples, std::int64_t i) {
+  if (!kLittleEndian) return Sample16At(samples, i);
+  std::int16_t sample;
+  std::memcpy(&sample, samples + 2 * i, sizeof sample);
+  return sample;
+}
+
+inline std::int32_t Load32(const unsigned char* samples, std::int64_t i) {
+  if (!kLittleEndian) return Sample32At(samples, i);
+  std::int32_t sample;
+  std::memcpy(&sample, samples + 4 * i, sizeof sample);
+  return sample;
+}
+
 // SampleTime's i x step, with i = firstSample + k computed in double as
 // firstSample + k: exact below 2^53, so the same double, and with k a 32-bit
-// integer the processor converts several at a time.
-void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
-                     double* times) {
-  const double step = record.quantities.timeStep;
+// integer the processor converts several at a time. put(k, time).
+template <typename Put>
+inline void ForEachTime(double step, std::int64_t firstSample, std::int64_t count, Put put) {
   constexpr std::int64_t kRun = std::int64_t{1} << 30;
   for (std::int64_t done = 0; done < count; done += kRun) {
     const double base = static_cast<double>(firstSample + done);
     const std::int32_t run = static_cast<std::int32_t>(count - done < kRun ? count - done : kRun);
-    double* out = times + done;
-    for (std::int32_t k = 0; k < run; ++k) out[k] = (base + static_cast<double>(k)) * step;
+    for (std::int32_t k = 0; k < run; ++k) put(done + k, (base + static_cast<double>(k)) * step);
   }
 }
 
 // The loops of SampleAmplitude without its per-sample call and width test:
-// the same arithmetic, a block at a time.
-void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes) {
-  const double step = record.quantities.amplitudeStep;
+// the same arithmetic, a block at a time. put(k, amplitude).
+template <typename Put>
+inline void ForEachAmplitude(double step, const SampleView& block, Put put) {
+  // Copied, so that the compiler need not fear the output overlapping them.
+  const unsigned char* samples = block.bytes;
+  const std::int64_t count = block.count;
   if (block.width == 4) {
-    for (std::int64_t k = 0; k < block.count; ++k) {
-      amplitudes[k] = static_cast<float>(AmplitudeOf32(Sample32At(block.bytes, k), step));
+    for (std::int64_t k = 0; k < count; ++k) {
+      put(k, static_cast<float>(AmplitudeOf32(Load32(samples, k), step)));
     }
   } else {
-    for (std::int64_t k = 0; k < block.count; ++k) {
-      amplitudes[k] = static_cast<float>(AmplitudeOf16(Sample16At(block.bytes, k), step));
+    for (std::int64_t k = 0; k < count; ++k) {
+      put(k, static_cast<float>(AmplitudeOf16(Load16(samples, k), step)));
     }
   }
+}
+
+}  // namespace
+
+KORVANE_WIDE_LOOPS void PutSampleTimes(double timeStep, std::int64_t firstSample,
+                                       std::int64_t count, unsigned char* out) {
+  ForEachTime(timeStep, firstSample, count,
+              [out](std::int64_t k, double time) { Store(out + 8 * k, time); });
+}
+
+KORVANE_WIDE_LOOPS void PutSampleAmplitudes(double amplitudeStep, const SampleView& block,
+                                            unsigned char* out) {
+  ForEachAmplitude(amplitudeStep, block,
+                   [out](std::int64_t k, float amplitude) { Store(out + 4 * k, amplitude); });
+}
+
+KORVANE_WIDE_LOOPS void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample,
+                                        std::int64_t count, double* times) {
+  ForEachTime(record.quantities.timeStep, firstSample, count,
+              [times](std::int64_t k, double time) { times[k] = time; });
+}
+
+KORVANE_WIDE_LOOPS void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block,
+                                             float* amplitudes) {
+  ForEachAmplitude(record.quantities.amplitudeStep, block,
+                   [amplitudes](std::int64_t k, float amplitude) { amplitudes[k] = amplitude; });
 }
 
 }  // namespace korvane

@@ -17,4 +17,10 @@ void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::in
 // amplitudes[k] = the amplitude of the block's sample k, for k < block.count.
 void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes);
 
+// The same values as the files store them, IEEE little-endian at out (which
+// need not be aligned): 8 bytes per time, 4 per amplitude.
+void PutSampleTimes(double timeStep, std::int64_t firstSample, std::int64_t count,
+                    unsigned char* out);
+void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned char* out);
+
 }  // namespace korvane

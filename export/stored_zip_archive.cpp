@@ -13,10 +13,13 @@ namespace korvane {
 
 namespace {
 
-// The pieces handed to the output: entry bytes are made straight into this
-// buffer, checksummed there while still in the cache and written when it is
-// full. 128 KiB measured a little faster than 1 MiB (docs/performance.md).
-constexpr std::size_t kBufferBytes = 1 << 17;
+// The pieces handed to the output: entry bytes are made straight into one,
+// checksummed there while still in the cache, and written by the writer's
+// thread once it is full while the next is made. 128 KiB writes measured a
+// little faster than 1 MiB ones (docs/performance.md); a ring of 32 (4 MiB)
+// wakes the threads seldom.
+constexpr std::size_t kPieceBytes = 1 << 17;
+constexpr std::size_t kPieces = 32;
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr std::uint32_t kDataDescriptorSignature = 0x08074b50;
@@ -108,19 +111,18 @@ bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
 }
 
 void StoredZipArchive::Flush() {
-  if (used_ > 0 && writeError_ == 0) {
-    writeError_ = output_->Write(reinterpret_cast<const char*>(buffer_.data()), used_);
-  }
+  if (used_ > 0) writer_->Write(used_);
   used_ = 0;
+  if (writeError_ == 0) writeError_ = writer_->error();
 }
 
 void StoredZipArchive::Put(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   offset_ += size;
   while (size > 0) {
-    if (used_ == buffer_.size()) Flush();
-    const std::size_t count = std::min(size, buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, bytes, count);
+    if (used_ == kPieceBytes) Flush();
+    const std::size_t count = std::min(size, kPieceBytes - used_);
+    std::memcpy(piece() + used_, bytes, count);
     used_ += count;
     bytes += count;
     size -= count;
@@ -153,11 +155,11 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
   std::uint32_t crc = 0;
   std::uint64_t left = entry.size;
   while (left > 0) {
-    if (used_ == buffer_.size()) Flush();
+    if (used_ == kPieceBytes) Flush();
     if (writeError_ != 0) break;
     const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size() - used_));
-    unsigned char* out = buffer_.data() + used_;
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, kPieceBytes - used_));
+    unsigned char* out = piece() + used_;
     const std::int64_t count = entry.producer->Read(out, room, &result);
     if (count < 0) return result;
     if (count == 0) {
@@ -256,15 +258,18 @@ void StoredZipArchive::WriteCentralDirectory() {
 
 ConversionResult StoredZipArchive::Close() {
   ConversionResult result;
-  buffer_.resize(kBufferBytes);
+  PieceWriter writer(output_, kPieceBytes, kPieces);
+  writer_ = &writer;
   for (Entry& entry : entries_) {
     result = WriteEntry(entry);
-    if (!result.ok()) return result;
-    if (writeError_ != 0) break;
+    if (!result.ok() || writeError_ != 0) break;
   }
-  if (writeError_ == 0) WriteCentralDirectory();
-  Flush();
-  buffer_ = std::vector<unsigned char>();
+  if (result.ok() && writeError_ == 0) WriteCentralDirectory();
+  if (result.ok()) Flush();
+  const int written = writer.Finish();
+  writer_ = nullptr;
+  if (!result.ok()) return result;
+  if (writeError_ == 0) writeError_ = written;
   if (writeError_ != 0) {
     result.status = ConversionStatus::kOutputWriteFailed;
     result.systemError = writeError_;

@@ -15,6 +15,7 @@
 
 #include "conversion/conversion_result.h"
 #include "conversion/table_output.h"
+#include "export/piece_writer.h"
 
 namespace korvane {
 
@@ -74,16 +75,17 @@ class StoredZipArchive {
   void WriteCentralDirectory();
   void Put(const void* data, std::size_t size);
   void Flush();
+  unsigned char* piece() const { return writer_->piece(); }
 
   TableOutput* output_;
   std::uint64_t totalBytes_;
   std::uint64_t zip64Threshold_;
   std::vector<Entry> entries_;
-  std::vector<unsigned char> buffer_;
-  std::size_t used_ = 0;
-  std::uint64_t offset_ = 0;      // of the next byte in the archive
-  std::uint64_t entryBytes_ = 0;  // entry data written, for progress
-  int writeError_ = 0;            // the first failure of the output
+  PieceWriter* writer_ = nullptr;  // while Close writes
+  std::size_t used_ = 0;           // of the writer's current piece
+  std::uint64_t offset_ = 0;       // of the next byte in the archive
+  std::uint64_t entryBytes_ = 0;   // entry data written, for progress
+  int writeError_ = 0;             // the first failure of the output
   std::uint16_t dosTime_ = 0;
   std::uint16_t dosDate_ = 0;
 };

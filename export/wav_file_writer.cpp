@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/sample_blocks.h"
 #include "conversion/table_output.h"
+#include "export/converted_blocks.h"
 #include "export/named_file.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
@@ -21,9 +21,10 @@ namespace korvane {
 
 namespace {
 
-// Samples per write: 256 KiB of floats, which stay in the processor's cache
-// until the kernel has copied them.
+// Samples per write: 256 KiB of floats, eight such blocks (2 MiB) between
+// the converting thread and the writing one.
 constexpr std::int64_t kSamplesPerBlock = 1 << 16;
+constexpr std::size_t kBlocksInFlight = 8;
 constexpr std::int64_t kBytesPerSample = 4;
 // The header's fields are 32 bits: the sample rate, and the byte rate (the
 // rate x 4 bytes) beside it; libsndfile takes the rate as an int.
@@ -135,26 +136,26 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   }
 
   const std::int64_t count = record.samples.count;
-  std::vector<float> amplitudes(
-      static_cast<std::size_t>(count < kSamplesPerBlock ? count : kSamplesPerBlock));
-  const auto writeBlock = [&](std::int64_t first, const SampleView& block) {
-    ConversionResult step;
-    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-      step.status = ConversionStatus::kCancelled;
-      return step;
-    }
-    FillSampleAmplitudes(record, block, amplitudes.data());
+  // Converted on a thread of their own while libsndfile writes the blocks
+  // before them (it writes host floats as they are, one write per call).
+  ConvertedBlocks blocks(
+      record, kSamplesPerBlock, static_cast<std::size_t>(kSamplesPerBlock * kBytesPerSample),
+      kBlocksInFlight,
+      [&record](std::int64_t, const SampleView& block, unsigned char* out) {
+        FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out));
+      },
+      options.cancel);
+  ConvertedBlocks::Block block;
+  while (blocks.Next(&block)) {
     errno = 0;
-    if (sf_write_float(file.get(), amplitudes.data(), block.count) != block.count) {
-      step.status = ConversionStatus::kOutputWriteFailed;
-      step.systemError = SystemErrorAfterFailure();
-      return step;
+    if (sf_write_float(file.get(), reinterpret_cast<const float*>(block.bytes), block.count) !=
+        block.count) {
+      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
     }
-    ConversionProgress.store(static_cast<int>(10 + 85 * (first + block.count) / count),
+    ConversionProgress.store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
                              std::memory_order_relaxed);
-    return step;
-  };
-  const ConversionResult visited = VisitSampleBlocks(record, kSamplesPerBlock, writeBlock);
+  }
+  const ConversionResult& visited = blocks.walked();
   if (!visited.ok()) return fail(visited.status, visited.systemError);
 
   // The close writes the header's final sizes but reports only the close

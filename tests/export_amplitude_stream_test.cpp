@@ -1,7 +1,7 @@
-// The amplitudes the binary exports store, as the zip entries pull them from
-// the walk on its own thread: the legacy table's floats in order whatever
-// the sizes asked for, and the walk's end, a cancel and a short input told
-// apart.
+// The amplitudes the binary exports store, as the zip entries pull them in
+// pieces of any size: the legacy table's floats in order (a float split
+// across two pieces too), and the samples' end, a cancel and a short input
+// told apart.
 #ifdef KORVANE_HAVE_EXPORTS
 #include "export/amplitude_stream.h"
 
@@ -89,7 +89,7 @@ TEST(AmplitudeStream, CancelAndShortInputFailAsSuch) {
     cancel = true;
     EXPECT_EQ(stream.Read(piece, sizeof piece, &failure), -1);
     EXPECT_EQ(failure.status, ConversionStatus::kCancelled);
-  }  // and the walk, waiting for room, ends with the stream
+  }
 
   // An entry announced longer than the samples: the input ended early.
   AmplitudeStream stream(record, nullptr);
