@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "conversion/sample_summary.h"
+#include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
 namespace korvane {
 namespace {
 
+// A record over the builder's bytes, which must outlive it.
 WaveRecord RecordOf(const WaveFileBuilder& wave) {
-  const std::vector<unsigned char>& bytes = wave.bytes();
-  WaveHeader header;
-  std::memcpy(header.bytes, bytes.data(), kHeaderSize);
-  return MakeWaveRecord(header, bytes.data() + kHeaderSize,
-                        static_cast<std::int64_t>(bytes.size() - kHeaderSize));
+  return testing::RecordOfFileBytes(wave.bytes());
 }
 
 // Samples across several of the stream's blocks, with the extremes.

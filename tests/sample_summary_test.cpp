@@ -21,12 +21,9 @@ namespace {
 using testing::ReadWholeFile;
 using testing::ScratchDir;
 
+// A record over the builder's bytes, which must outlive it.
 WaveRecord RecordOf(const WaveFileBuilder& wave) {
-  const std::vector<unsigned char>& bytes = wave.bytes();
-  WaveHeader header;
-  std::memcpy(header.bytes, bytes.data(), kHeaderSize);
-  return MakeWaveRecord(header, bytes.data() + kHeaderSize,
-                        static_cast<std::int64_t>(bytes.size() - kHeaderSize));
+  return testing::RecordOfFileBytes(wave.bytes());
 }
 
 TEST(SampleSummary, BucketsAreEqualAndTheLastTakesTheRest) {

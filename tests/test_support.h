@@ -18,8 +18,11 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "conversion/local_clock.h"
+#include "conversion/wave_header.h"
+#include "conversion/wave_record.h"
 
 namespace korvane::testing {
 
@@ -130,6 +133,15 @@ inline const double kTimeColumnSteps[] = {2e-9,
                                           std::numeric_limits<double>::infinity(),
                                           -std::numeric_limits<double>::infinity(),
                                           std::numeric_limits<double>::quiet_NaN()};
+
+// A record over a whole waveform file's bytes in memory (header and
+// samples), which must outlive it: what the writers get from a loaded file.
+inline WaveRecord RecordOfFileBytes(const std::vector<unsigned char>& bytes) {
+  WaveHeader header;
+  std::memcpy(header.bytes, bytes.data(), kHeaderSize);
+  return MakeWaveRecord(header, bytes.data() + kHeaderSize,
+                        static_cast<std::int64_t>(bytes.size() - kHeaderSize));
+}
 
 inline bool FixedClock(LocalDateTime* now) {
   *now = LocalDateTime{2024, 5, 6, 14, 7};
