@@ -56,15 +56,6 @@ ExportFunction ExportFor(OutputFormat format) {
     default: return nullptr;
   }
 }
-
-// Whether the record was cut at the sample limit: its input holds more
-// sample bytes than the record reads. Known from the open input, which a
-// pipe is copied into first, so nothing is read twice.
-bool SamplesTruncated(const WaveRecord& record) {
-  const SampleSource& source = *record.source;
-  return source.inputBytes() >= 0 &&
-         source.inputBytes() - static_cast<std::int64_t>(kHeaderSize) > source.plannedBytes();
-}
 #endif
 
 // The writer of the chosen format, or null for the legacy table.
@@ -105,7 +96,9 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
       return [request, write](const WaveRecord& record, const char* output,
                               const ConversionOptions& options) {
         ExportRequest known = request;
-        known.samplesTruncated = SamplesTruncated(record);
+        // Known from the open input (a pipe was copied first): nothing is
+        // read twice.
+        known.samplesTruncated = record.source->cutAtLimit();
         return write(record, output, known, options);
       };
     }

@@ -5,10 +5,11 @@
 namespace korvane {
 
 SampleSource::SampleSource(std::unique_ptr<WaveInput> input, std::int64_t inputBytes,
-                           std::int64_t plannedBytes)
+                           std::int64_t plannedBytes, bool cutAtLimit)
     : input_(std::move(input)),
       inputBytes_(inputBytes),
       plannedBytes_(plannedBytes),
+      cutAtLimit_(cutAtLimit),
       position_(static_cast<std::int64_t>(kHeaderSize)) {}
 
 int SampleSource::Read(std::int64_t offset, unsigned char* out, std::size_t size,

@@ -15,9 +15,12 @@ namespace korvane {
 class SampleSource {
  public:
   // input stands just after the header. inputBytes is its size when opened
-  // (-1 when unknown); plannedBytes the sample bytes the record announces.
-  SampleSource(std::unique_ptr<WaveInput> input, std::int64_t inputBytes,
-               std::int64_t plannedBytes);
+  // (-1 when unknown); plannedBytes the sample bytes the record announces;
+  // cutAtLimit whether the input held more than those, which were all the
+  // limit let the record read (false when unknown: a stream read as it
+  // comes).
+  SampleSource(std::unique_ptr<WaveInput> input, std::int64_t inputBytes, std::int64_t plannedBytes,
+               bool cutAtLimit);
 
   // Reads the sample bytes offset .. offset + size - 1 into out; *got is less
   // than size only where the input ended. 0 or the system's error code.
@@ -29,6 +32,7 @@ class SampleSource {
   std::int64_t endSeen() const { return endSeen_; }
   std::int64_t inputBytes() const { return inputBytes_; }
   std::int64_t plannedBytes() const { return plannedBytes_; }
+  bool cutAtLimit() const { return cutAtLimit_; }
   // The input's size now (-1 when unknown).
   std::int64_t CurrentInputBytes() { return input_->Size(); }
 
@@ -36,6 +40,7 @@ class SampleSource {
   std::unique_ptr<WaveInput> input_;
   std::int64_t inputBytes_;
   std::int64_t plannedBytes_;
+  bool cutAtLimit_;
   std::int64_t position_;  // of the input, from its start
   std::int64_t endSeen_ = -1;
 };

@@ -36,6 +36,9 @@ class LookedAheadInput final : public WaveInput {
   bool pending_ = true;
 };
 
+// The error a failed C library call left, or EIO when it left none.
+int LastErrorOrIo() { return errno != 0 ? errno : EIO; }
+
 // Pieces of this size go through the page cache cheaply.
 constexpr std::size_t kCopyPiece = 128 * 1024;
 
@@ -58,13 +61,13 @@ std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream
   errno = 0;
   std::FILE* file = std::tmpfile();
   if (file == nullptr) {
-    *error = errno != 0 ? errno : EIO;
+    *error = LastErrorOrIo();
     return nullptr;
   }
   std::unique_ptr<WaveInput> copy = AdoptFileWaveInput(file);  // closes the file on return
   errno = 0;
   if (std::fwrite(skipped, 1, skippedSize, file) != skippedSize) {
-    *error = errno != 0 ? errno : EIO;
+    *error = LastErrorOrIo();
     return nullptr;
   }
   // One byte past the limit tells a stream that goes on past it.
@@ -79,7 +82,7 @@ std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream
     if (*error != 0) return nullptr;
     errno = 0;
     if (got > 0 && std::fwrite(piece.data(), 1, got, file) != got) {
-      *error = errno != 0 ? errno : EIO;
+      *error = LastErrorOrIo();
       return nullptr;
     }
     left -= static_cast<std::int64_t>(got);
@@ -87,7 +90,7 @@ std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream
   }
   errno = 0;
   if (std::fflush(file) != 0) {
-    *error = errno != 0 ? errno : EIO;
+    *error = LastErrorOrIo();
     return nullptr;
   }
   *error = copy->Seek(static_cast<std::int64_t>(skippedSize));

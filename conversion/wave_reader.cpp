@@ -106,8 +106,8 @@ ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
   }
   *record = MakeWaveRecord(header, nullptr, result.sampleBytesRead);
   result.sampleWidth = record->samples.width;
-  record->source =
-      std::make_shared<SampleSource>(std::move(input), result.inputBytes, result.sampleBytesRead);
+  record->source = std::make_shared<SampleSource>(std::move(input), result.inputBytes,
+                                                  result.sampleBytesRead, result.samplesTruncated);
   return result;
 }
 
