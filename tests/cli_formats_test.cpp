@@ -115,8 +115,8 @@ std::string WithoutGenTime(const std::string& table) {
 
 // Every format from a pipe as from the file it carries: the same table, the
 // same summary, and exports of the same size (they differ only in the time
-// they were made). A pipe read twice, or planned at the sample limit instead
-// of its length, gave empty exports, one summary row, or no table at all.
+// they were made; the compressed workbook by a few bytes at most). A pipe read twice, or planned at
+// the sample limit instead of its length, gave empty exports, one summary row, or no table at all.
 TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
   const std::string wave = WaveWithSamples(3000);
   struct Case {
@@ -160,6 +160,12 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
     const std::string fromPipeBytes = ReadWholeFile(fromPipe.file(c.output));
     if (c.textual) {
       EXPECT_EQ(WithoutGenTime(fromPipeBytes), WithoutGenTime(fromFileBytes));
+    } else if (std::string(c.output).find(".xlsx") != std::string::npos) {
+      // Compressed: the time it was made can change its size by a few bytes
+      // (a workbook planned for the wrong count differed by tens of KB).
+      const auto difference = static_cast<long long>(fromPipeBytes.size()) -
+                              static_cast<long long>(fromFileBytes.size());
+      EXPECT_LE(std::llabs(difference), 64) << fromPipeBytes.size() << " " << fromFileBytes.size();
     } else {
       EXPECT_EQ(fromPipeBytes.size(), fromFileBytes.size());
     }
