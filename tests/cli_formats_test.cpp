@@ -115,8 +115,9 @@ std::string WithoutGenTime(const std::string& table) {
 
 // Every format from a pipe as from the file it carries: the same table, the
 // same summary, and exports of the same size (they differ only in the time
-// they were made; the compressed workbook by a few bytes at most). A pipe read twice, or planned at
-// the sample limit instead of its length, gave empty exports, one summary row, or no table at all.
+// they were made; the compressed workbook by a few bytes at most). A pipe
+// read twice, or planned at the sample limit instead of its length, gave
+// empty exports, one summary row, or no table at all.
 TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
   const std::string wave = WaveWithSamples(3000);
   struct Case {
