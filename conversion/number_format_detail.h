@@ -245,4 +245,86 @@ inline std::uint64_t OneWordScaledFloor(std::uint64_t mantissa, int exponent, in
   return product.low >> -shift | product.high << (64 + shift);
 }
 
+// ---- The seven-digit quick path ----------------------------------------------
+// Most values print with a decimal exponent between -16 and 28. For those,
+// |value| x 10^(6 - exponent) lands in [10^6, 10^7) with one multiplication
+// by the nearest double to a power of ten, and the seven printed digits are
+// that product rounded half up, unless the product lies so near a rounding
+// boundary that the errors of the scaling, or the legacy runtime's cut to 17
+// digits, could move it across.
+
+// The nearest doubles to 10^k for k in [-kQuickMaxScale, kQuickMaxScale]
+// (the compiler rounds each literal correctly; those with k >= 0 are exact).
+inline constexpr int kQuickMaxScale = 22;
+inline constexpr double kQuickPow10[2 * kQuickMaxScale + 1] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+inline double QuickPow10(int scale) {
+  assert(scale >= -kQuickMaxScale && scale <= kQuickMaxScale);
+  return kQuickPow10[scale + kQuickMaxScale];
+}
+
+// Binary top bits whose decimal exponent estimate e = FloorLog10Pow2(top)
+// keeps both candidates e and e + 1 within the table: the scale 6 - e runs
+// from -(kQuickMaxScale - 1) to kQuickMaxScale.
+inline constexpr int kQuickMinTopBit = -53;
+inline constexpr int kQuickMaxTopBit = 93;
+static_assert(6 - FloorLog10Pow2(kQuickMinTopBit) <= kQuickMaxScale &&
+              6 - FloorLog10Pow2(kQuickMinTopBit - 1) > kQuickMaxScale);
+static_assert(6 - (FloorLog10Pow2(kQuickMaxTopBit) + 1) >= -kQuickMaxScale &&
+              6 - (FloorLog10Pow2(kQuickMaxTopBit + 1) + 1) < -kQuickMaxScale);
+
+// The same estimate in double arithmetic, as vector code computes it:
+// floor(top x kLog10Of2) for every top bit in the quick range (the product
+// is never within its rounding error of a whole number there).
+inline constexpr double kLog10Of2 = 0.30102999566398120;
+
+// How far the scaled product y must lie from a rounding boundary (n + 0.5)
+// for its rounding to be the legacy one. y is below 10^7 (else it is not
+// used). It comes from |value| by one multiplication with the nearest double
+// to a power of ten and, where that overshot a decade, one more with the
+// nearest double to 0.1: two constants and two products, each rounded with a
+// relative error of at most 2^-53, together under 4.5e-9 at 10^7. The
+// legacy runtime rounds the exact value to 17 significant digits (cut to 18
+// first): with seven digits before the point that moves it by less than
+// 1e-10. Both stay well inside 1e-8.
+inline constexpr double kQuickRoundingMargin = 1e-8;
+
+// The divisions that split seven digits, as multiplications that a vector
+// lane of the same width can do: floor(x x M / 2^k) = x / d for every x
+// below the limit.
+inline constexpr std::uint64_t kDivideBy10Pow4Multiplier = 109951163;  // ceil(2^40 / 10^4)
+inline constexpr int kDivideBy10Pow4Shift = 40;
+inline constexpr std::uint32_t kDivideBy10Pow4Limit = 10000000;  // products below 2^51
+inline constexpr std::uint32_t kDivideBy100Multiplier = 10486;   // ceil(2^20 / 100)
+inline constexpr int kDivideBy100Shift = 20;
+inline constexpr std::uint32_t kDivideBy100Limit = 43699;      // products below 2^29
+inline constexpr std::uint32_t kDivideBy10Multiplier16 = 103;  // ceil(2^10 / 10)
+inline constexpr int kDivideBy10Shift16 = 10;
+inline constexpr std::uint32_t kDivideBy10Limit16 = 179;  // products below 2^15
+
+// The eight characters "d.dddddd" of a seven-digit n in [10^6, 10^7), in
+// the order they are stored (first character in the lowest byte), without
+// a division instruction: n / 10^4 and n % 10^4 go into two 32-bit lanes,
+// each lane is split by 100 into two 16-bit lanes, and each of those by 10
+// into bytes. No lane's product reaches the next lane.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texts are built in little-endian words");
+inline std::uint64_t SevenDigitText(std::uint32_t n) {
+  assert(n >= 1000000u && n < 10000000u);
+  const std::uint64_t high = n * kDivideBy10Pow4Multiplier >> kDivideBy10Pow4Shift;  // below 1000
+  const std::uint64_t low = n - high * 10000u;
+  const std::uint64_t fours = high | low << 32;
+  const std::uint64_t hundreds =
+      (fours * kDivideBy100Multiplier >> kDivideBy100Shift) & 0x0000007F0000007Fu;
+  const std::uint64_t twos = hundreds | (fours - hundreds * 100u) << 16;
+  const std::uint64_t tens =
+      (twos * kDivideBy10Multiplier16 >> kDivideBy10Shift16) & 0x000F000F000F000Fu;
+  const std::uint64_t digits = tens | (twos - tens * 10u) << 8;  // "0ddddddd" as numbers
+  const std::uint64_t text = digits + 0x3030303030303030u;
+  // Drop the leading '0' and put the point after the first digit.
+  return (text & ~std::uint64_t{0xFFFF}) | (text >> 8 & 0xFFu) | std::uint64_t{'.'} << 8;
+}
+
 }  // namespace korvane::format_detail

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "conversion/exponential_batches.h"
 #include "conversion/number_format.h"
 #include "conversion/time_column.h"
 #include "conversion/wave_record.h"
@@ -31,15 +32,24 @@ char* AppendPlainRowStart(char* out) {
 
 }  // namespace
 
+// The texts of a batch of 32-bit amplitudes, made at once.
+struct TableRowFormatter::AmplitudeBatch {
+  std::int64_t firstIndex;  // the sample index of digits[0]
+  std::uint64_t digits[kExponentialBatchSize];
+  std::uint64_t exponents[kExponentialBatchSize];
+};
+
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples, std::int64_t rowCount,
-                                     const LocalDateTime& now)
+                                     const LocalDateTime& now, WideRegisters wideRegisters)
     : quantities_(quantities),
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
       rowCount_(rowCount),
       now_(now),
-      amplitudeCaches_(quantities.sampleWidth == 4 && rowCount >= kAmplitudeCacheThreshold) {
+      wide_(wideRegisters == WideRegisters::kWhereAvailable && ExponentialBatchesAvailable()),
+      amplitudeCaches_(quantities.sampleWidth == 4 && !wide_ &&
+                       rowCount >= kAmplitudeCacheThreshold) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
     amplitudeTexts_.resize(65536 * kCachedTextStride);
     for (int sample = -32768; sample <= 32767; ++sample) {
@@ -67,21 +77,34 @@ char* TableRowFormatter::AppendLabelAndValue(int row, char* out) const {
   return out;
 }
 
-char* TableRowFormatter::AppendAmplitude(const unsigned char* samples, std::int64_t index,
-                                         AmplitudeTextCache* cache, char* out) const {
+inline char* TableRowFormatter::AppendAmplitude(const AmplitudeSource& source, std::int64_t index,
+                                                char* out) const {
   if (quantities_.sampleWidth == 4) {
     const double step = quantities_.amplitudeStep;
     const auto format = [step](std::int32_t sample, char* at) {
       return FormatExponential(AmplitudeOf32(sample, step), at);
     };
-    const std::int32_t sample = Sample32At(samples, index);
+    if (source.batch != nullptr) {
+      const std::size_t k = static_cast<std::size_t>(index - source.batch->firstIndex);
+      const std::uint64_t digits = source.batch->digits[k];
+      if (digits == 0) return format(Sample32At(source.samples, index), out);
+      const std::uint64_t exponent = source.batch->exponents[k];
+      out[0] = '-';
+      out += exponent >> 56;
+      std::memcpy(out, &digits, 8);
+      std::memcpy(out + 8, &exponent, 4);
+      out[12] = static_cast<char>(exponent >> 32);
+      return out + 13;
+    }
+    const std::int32_t sample = Sample32At(source.samples, index);
     // A slot copy ends at most two bytes past a 14-character text: the
     // row's closing ",\n" covers them.
     static_assert(AmplitudeTextCache::kCopyLength <= kMaxExponentialLength + 2,
                   "a slot copy overruns its row");
-    return cache != nullptr ? cache->Append(sample, out, format) : format(sample, out);
+    return source.cache != nullptr ? source.cache->Append(sample, out, format)
+                                   : format(sample, out);
   }
-  const std::int16_t sample = Sample16At(samples, index);
+  const std::int16_t sample = Sample16At(source.samples, index);
   if (amplitudeTexts_.empty()) {
     return FormatExponential(AmplitudeOf16(sample, quantities_.amplitudeStep), out);
   }
@@ -90,10 +113,10 @@ char* TableRowFormatter::AppendAmplitude(const unsigned char* samples, std::int6
   return out + slot[0];
 }
 
-char* TableRowFormatter::AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index,
-                                               AmplitudeTextCache* cache, char* out) const {
+inline char* TableRowFormatter::AppendAmplitudeAndEnd(const AmplitudeSource& source,
+                                                      std::int64_t index, char* out) const {
   *out++ = ',';
-  out = AppendAmplitude(samples, index, cache, out);
+  out = AppendAmplitude(source, index, out);
   out[0] = ',';
   out[1] = '\n';
   return out + 2;
@@ -106,36 +129,72 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last, char*
 char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
                                     const unsigned char* samples, char* out) const {
   const AmplitudeTextCachePool::Lease lease = amplitudeCaches_.Borrow();
-  AmplitudeTextCache* const cache = lease.cache();
+  AmplitudeSource source{samples, lease.cache(), nullptr};
   for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
     out = AppendLabelAndValue(static_cast<int>(i), out);
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
-    out = AppendAmplitudeAndEnd(samples, i - first, cache, out);
+    out = AppendAmplitudeAndEnd(source, i - first, out);
   }
+  const bool batchAmplitudes = wide_ && quantities_.sampleWidth == 4;
+  AmplitudeBatch batch;
+  if (batchAmplitudes) source.batch = &batch;
   const TimeColumn times(quantities_.timeStep);
   std::int64_t row = first > kLabelledRows ? first : kLabelledRows;
   while (row < last) {
     std::int64_t until;
-    if (!times.RunsWorthFinding(row, last, &until)) {
-      // Neighbouring rows mostly differ: format each one in place.
-      for (; row < until; ++row) {
-        out = AppendPlainRowStart(out);
-        out = FormatExponential(static_cast<double>(row) * quantities_.timeStep, out);
-        out = AppendAmplitudeAndEnd(samples, row - first, cache, out);
-      }
-      continue;
-    }
-    TimeText text = times.At(row);
+    const bool runs = times.RunsWorthFinding(row, last, &until);
+    // Batches of rows where something is made for many rows at once.
+    const std::int64_t batchRows =
+        batchAmplitudes || (wide_ && !runs) ? kExponentialBatchSize : until - row;
     while (row < until) {
-      TimeText next;
-      const std::int64_t runEnd = times.RunEnd(row, text, until, &next);
-      for (; row < runEnd; ++row) {
-        out = AppendPlainRowStart(out);
-        std::memcpy(out, text.text, kMaxExponentialLength);
-        out = AppendAmplitudeAndEnd(samples, row - first, cache, out + text.length);
+      const std::int64_t end = until - row > batchRows ? row + batchRows : until;
+      if (batchAmplitudes) {
+        batch.firstIndex = row - first;
+        AmplitudeTextBatch32(samples + (row - first) * 4, static_cast<int>(end - row),
+                             quantities_.amplitudeStep, batch.digits, batch.exponents);
       }
-      if (row < until) text = next;
+      out = AppendPlainRows(row, end, first, runs, source, out);
+      row = end;
     }
+  }
+  return out;
+}
+
+char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
+                                         bool runs, const AmplitudeSource& source,
+                                         char* out) const {
+  const double step = quantities_.timeStep;
+  if (!runs) {
+    // Neighbouring rows mostly differ: each one's text is made in place.
+    const DecadeTimeTexts decade(step, row);
+    if (wide_ && decade.usable()) {
+      std::uint64_t digits[kExponentialBatchSize];
+      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), digits);
+      for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
+        out = AppendPlainRowStart(out);
+        out = decade.AppendDigits(*next, row, out);
+        out = AppendAmplitudeAndEnd(source, row - first, out);
+      }
+      return out;
+    }
+    for (; row < end; ++row) {
+      out = AppendPlainRowStart(out);
+      out = decade.Append(row, out);
+      out = AppendAmplitudeAndEnd(source, row - first, out);
+    }
+    return out;
+  }
+  const TimeColumn times(step);
+  TimeText text = times.At(row);
+  while (row < end) {
+    TimeText next;
+    const std::int64_t runEnd = times.RunEnd(row, text, end, &next);
+    for (; row < runEnd; ++row) {
+      out = AppendPlainRowStart(out);
+      std::memcpy(out, text.text, kMaxExponentialLength);
+      out = AppendAmplitudeAndEnd(source, row - first, out + text.length);
+    }
+    if (row < end) text = next;
   }
   return out;
 }

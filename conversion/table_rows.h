@@ -23,10 +23,15 @@ class TableRowFormatter {
   static constexpr std::size_t kMaxTitleRowLength = 32;
   static constexpr int kLabelledRows = kLabelledRowCount;
 
+  // Whether rows may be made with the wide vector registers where the
+  // processor has them (the texts are the same either way; tests make both).
+  enum class WideRegisters { kWhereAvailable, kNever };
+
   // samples holds rowCount samples of quantities.sampleWidth bytes, or is
   // null when every block of rows is given its own samples.
   TableRowFormatter(const DerivedQuantities& quantities, const unsigned char* samples,
-                    std::int64_t rowCount, const LocalDateTime& now);
+                    std::int64_t rowCount, const LocalDateTime& now,
+                    WideRegisters wideRegisters = WideRegisters::kWhereAvailable);
 
   std::int64_t rowCount() const { return rowCount_; }
 
@@ -40,14 +45,25 @@ class TableRowFormatter {
                    char* out) const;
 
  private:
+  // Where the amplitude texts of a row come from: its samples, and either
+  // the texts of 32-bit amplitudes met before (cache), or those made for a
+  // batch of rows at once (batch), or neither.
+  struct AmplitudeBatch;
+  struct AmplitudeSource {
+    const unsigned char* samples;
+    AmplitudeTextCache* cache;
+    const AmplitudeBatch* batch;
+  };
+
   char* AppendLabelAndValue(int row, char* out) const;
-  // The amplitude of sample `index` of samples; cache: null, or the texts of
-  // 32-bit amplitudes met before.
-  char* AppendAmplitude(const unsigned char* samples, std::int64_t index, AmplitudeTextCache* cache,
-                        char* out) const;
+  // The amplitude of sample `index` of the source's samples.
+  char* AppendAmplitude(const AmplitudeSource& source, std::int64_t index, char* out) const;
   // ",<amplitude>,\n": the end of every row.
-  char* AppendAmplitudeAndEnd(const unsigned char* samples, std::int64_t index,
-                              AmplitudeTextCache* cache, char* out) const;
+  char* AppendAmplitudeAndEnd(const AmplitudeSource& source, std::int64_t index, char* out) const;
+  // Plain rows row..end-1, all in one decade of time or all where runs of
+  // rows share a time text.
+  char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
+                        const AmplitudeSource& source, char* out) const;
 
   DerivedQuantities quantities_;
   LabelledRows labelledRows_;
@@ -61,7 +77,9 @@ class TableRowFormatter {
   static constexpr std::size_t kCachedTextStride = 16;
   std::vector<char> amplitudeTexts_;
   // 32-bit amplitudes have too many possible values for such a table: their
-  // texts are remembered as they are met, in long tables.
+  // texts are made eight at a time in wide registers, or else remembered as
+  // they are met, in long tables.
+  bool wide_;
   AmplitudeTextCachePool amplitudeCaches_;
 };
 

@@ -82,4 +82,31 @@ double TimeColumn::PowerOfTen(int scale) const {
   return cachedPower_;
 }
 
+DecadeTimeTexts::DecadeTimeTexts(double step, std::int64_t row)
+    : step_(step), negative_(std::signbit(step)) {
+  const double magnitude = std::fabs(static_cast<double>(row) * step);
+  if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return;
+  // log10 only guesses the decade; the scaled value confirms it.
+  int decade = static_cast<int>(std::floor(std::log10(magnitude)));
+  for (int tries = 0; tries < 2; ++tries) {
+    const int scale = 6 - decade;
+    if (scale < -format_detail::kQuickMaxScale || scale > format_detail::kQuickMaxScale) return;
+    const double scaled = magnitude * format_detail::QuickPow10(scale);
+    if (scaled >= 1e7) {
+      ++decade;
+    } else if (scaled < 1e6) {
+      --decade;
+    } else {
+      scale_ = format_detail::QuickPow10(scale);
+      const int digits = decade < 0 ? -decade : decade;
+      exponent_[0] = 'e';
+      exponent_[1] = decade < 0 ? '-' : '+';
+      exponent_[2] = static_cast<char>('0' + digits / 100);
+      exponent_[3] = static_cast<char>('0' + digits / 10 % 10);
+      exponent_[4] = static_cast<char>('0' + digits % 10);
+      return;
+    }
+  }
+}
+
 }  // namespace korvane

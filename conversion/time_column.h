@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "conversion/number_format.h"
+#include "conversion/number_format_detail.h"
 
 namespace korvane {
 
@@ -61,6 +62,59 @@ class TimeColumn {
   bool predictable_;
   mutable int cachedScale_ = 1 << 30;
   mutable double cachedPower_ = 0;
+};
+
+// The texts of rows whose times share one decade, made the quick way (see
+// number_format_detail.h): the power of ten and the exponent's text are
+// fixed for the decade, so a row costs two multiplications and its seven
+// digits, where formatting a double in full costs several times that. A row
+// outside the decade, or too near a rounding boundary, is formatted in full,
+// so every row still prints exactly its own i x step.
+class DecadeTimeTexts {
+ public:
+  // The decade of `row`'s time.
+  DecadeTimeTexts(double step, std::int64_t row);
+
+  // Whether the decade is one the quick path covers at all.
+  bool usable() const { return scale_ != 0; }
+  // 10^(6 - decade).
+  double scale() const { return scale_; }
+
+  // Writes the "%e" text of row's time at out; returns one past its end.
+  char* Append(std::int64_t row, char* out) const {
+    const double value = static_cast<double>(row) * step_;
+    const double scaled = std::fabs(value) * scale_;
+    if (scaled >= 1e6 && scaled < 1e7) {
+      const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
+      const double fraction = scaled - whole;  // exact: both below 2^24
+      const std::uint32_t printed = whole + (fraction > 0.5 ? 1u : 0u);
+      if (std::fabs(fraction - 0.5) >= format_detail::kQuickRoundingMargin && printed < 10000000u) {
+        out[0] = '-';
+        out += negative_ ? 1 : 0;
+        const std::uint64_t digits = format_detail::SevenDigitText(printed);
+        std::memcpy(out, &digits, sizeof digits);
+        std::memcpy(out + 8, exponent_, sizeof exponent_);
+        return out + 8 + sizeof exponent_;
+      }
+    }
+    return FormatExponential(value, out);
+  }
+
+  // The same from digits made before ("d.dddddd", or 0 to format in full).
+  char* AppendDigits(std::uint64_t digits, std::int64_t row, char* out) const {
+    if (digits == 0) return FormatExponential(static_cast<double>(row) * step_, out);
+    out[0] = '-';
+    out += negative_ ? 1 : 0;
+    std::memcpy(out, &digits, sizeof digits);
+    std::memcpy(out + 8, exponent_, sizeof exponent_);
+    return out + 8 + sizeof exponent_;
+  }
+
+ private:
+  double step_;
+  double scale_ = 0;       // 10^(6 - decade); 0 when no decade can be told
+  char exponent_[5] = {};  // "e-003"
+  bool negative_;
 };
 
 }  // namespace korvane

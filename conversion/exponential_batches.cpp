@@ -1,0 +1,176 @@
+#include "conversion/exponential_batches.h"
+
+#include <cassert>
+
+#include "conversion/number_format_detail.h"
+
+// Only x86-64 Linux builds carry the wide code: the Windows x64 toolchain
+// cannot keep the stack aligned for spilled 512-bit registers.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define KORVANE_WIDE_BATCHES 1
+#include <immintrin.h>
+#else
+#define KORVANE_WIDE_BATCHES 0
+#endif
+
+namespace korvane {
+
+#if KORVANE_WIDE_BATCHES
+
+// GCC 12's 512-bit intrinsics start some results from a deliberately
+// undefined register, which its flow analysis reports as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+using namespace format_detail;
+
+#define KORVANE_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+
+// Lanes of scaled magnitudes y (meant to lie in [10^6, 10^7)) to their
+// digits "d.dddddd", 0 in every lane not in `usable` or that the quick path
+// cannot decide there.
+KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable) {
+  const __m512d low = _mm512_set1_pd(1e6);
+  const __m512d half = _mm512_set1_pd(0.5);
+  const __mmask8 inside = usable & _mm512_cmp_pd_mask(scaled, low, _CMP_GE_OQ) &
+                          _mm512_cmp_pd_mask(scaled, _mm512_set1_pd(1e7), _CMP_LT_OQ);
+  const __m512d y = _mm512_mask_blend_pd(inside, low, scaled);
+  const __m256i whole = _mm512_cvttpd_epi32(y);
+  const __m512d fraction = _mm512_sub_pd(y, _mm512_cvtepi32_pd(whole));  // exact
+  const __mmask8 up = _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ);
+  const __mmask8 far = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(fraction, half)),
+                                          _mm512_set1_pd(kQuickRoundingMargin), _CMP_GE_OQ);
+  const __m256i printed = _mm256_mask_add_epi32(whole, up, whole, _mm256_set1_epi32(1));
+  // 9999999.5 and above carry into a new digit: left to the full path.
+  const __mmask8 quick =
+      inside & far & _mm256_cmplt_epi32_mask(printed, _mm256_set1_epi32(10000000));
+  // SevenDigitText in each 64-bit lane, with the same multiplications.
+  const __m512i n = _mm512_cvtepu32_epi64(printed);
+  const __m512i high = _mm512_srli_epi64(
+      _mm512_mul_epu32(n, _mm512_set1_epi64(kDivideBy10Pow4Multiplier)), kDivideBy10Pow4Shift);
+  const __m512i rest = _mm512_sub_epi64(n, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
+  const __m512i fours = _mm512_or_si512(high, _mm512_slli_epi64(rest, 32));
+  const __m512i hundreds = _mm512_srli_epi32(
+      _mm512_mullo_epi32(fours, _mm512_set1_epi32(kDivideBy100Multiplier)), kDivideBy100Shift);
+  const __m512i twos = _mm512_or_si512(
+      hundreds,
+      _mm512_slli_epi32(
+          _mm512_sub_epi32(fours, _mm512_mullo_epi32(hundreds, _mm512_set1_epi32(100))), 16));
+  const __m512i tens = _mm512_srli_epi16(
+      _mm512_mullo_epi16(twos, _mm512_set1_epi16(kDivideBy10Multiplier16)), kDivideBy10Shift16);
+  const __m512i digits = _mm512_or_si512(
+      tens, _mm512_slli_epi16(
+                _mm512_sub_epi16(twos, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
+  const __m512i text = _mm512_add_epi8(digits, _mm512_set1_epi8('0'));
+  // Per 64-bit lane: the first digit to byte 0, the point to byte 1 (the
+  // byte shuffle indexes within each 128-bit quarter).
+  const __m512i order = _mm512_set_epi64(0x0F0E0D0C0B0A0809, 0x0706050403020001, 0x0F0E0D0C0B0A0809,
+                                         0x0706050403020001, 0x0F0E0D0C0B0A0809, 0x0706050403020001,
+                                         0x0F0E0D0C0B0A0809, 0x0706050403020001);
+  const __m512i shaped = _mm512_mask_blend_epi8(
+      0x0202020202020202u, _mm512_shuffle_epi8(text, order), _mm512_set1_epi8('.'));
+  return _mm512_maskz_mov_epi64(quick, shaped);
+}
+
+KORVANE_WIDE void TimeDigitBatchWide(std::int64_t firstRow, int count, double step, double scale,
+                                     std::uint64_t* digits) {
+  const __m512d offsets = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512d steps = _mm512_set1_pd(step);
+  const __m512d scales = _mm512_set1_pd(scale);
+  for (int k = 0; k < count; k += 8) {
+    const __mmask8 lanes = count - k >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - k)) - 1);
+    // Row numbers below 2^53 are exact doubles, and so are their sums.
+    const __m512d rows = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(firstRow + k)), offsets);
+    const __m512d magnitudes = _mm512_abs_pd(_mm512_mul_pd(rows, steps));
+    const __m512i text = SevenDigitLanes(_mm512_mul_pd(magnitudes, scales), lanes);
+    _mm512_mask_storeu_epi64(digits + k, lanes, text);
+  }
+}
+
+KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int count,
+                                           double amplitudeStep, std::uint64_t* digits,
+                                           std::uint64_t* exponents) {
+  const __m512d steps = _mm512_set1_pd(amplitudeStep);
+  for (int k = 0; k < count; k += 8) {
+    const __mmask8 lanes = count - k >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - k)) - 1);
+    // AmplitudeOf32: float(sample), widened, times the step, to float, widened.
+    const __m256i sample = _mm256_maskz_loadu_epi32(lanes, samples + 4 * k);
+    const __m512d widened = _mm512_cvtps_pd(_mm256_cvtepi32_ps(sample));
+    const __m512d amplitude = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(widened, steps)));
+    const __m512d magnitude = _mm512_abs_pd(amplitude);
+    // floor(log2 |a|): -inf for zero, not finite for Inf and NaN, the true
+    // exponent for subnormals; each outside the quick range.
+    const __m512d top = _mm512_getexp_pd(magnitude);
+    const __mmask8 inRange = lanes &
+                             _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMinTopBit), _CMP_GE_OQ) &
+                             _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMaxTopBit), _CMP_LE_OQ);
+    // FloorLog10Pow2 of the top bit: the decade of |a| or the one below.
+    const __m512d estimate =
+        _mm512_roundscale_pd(_mm512_mul_pd(_mm512_mask_blend_pd(inRange, _mm512_setzero_pd(), top),
+                                           _mm512_set1_pd(kLog10Of2)),
+                             _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256i decade = _mm512_cvttpd_epi32(estimate);
+    // 10^(6 - decade) from the table of the nearest doubles, indexed from
+    // -kQuickMaxScale; a tenth more where that overshoots.
+    const __m256i index = _mm256_sub_epi32(_mm256_set1_epi32(6 + kQuickMaxScale), decade);
+    const __m512d lowScaled = _mm512_mul_pd(magnitude, _mm512_i32gather_pd(index, kQuickPow10, 8));
+    const __mmask8 above = _mm512_cmp_pd_mask(lowScaled, _mm512_set1_pd(1e7), _CMP_GE_OQ);
+    const __m512d scaled =
+        _mm512_mask_mul_pd(lowScaled, above, lowScaled, _mm512_set1_pd(QuickPow10(-1)));
+    const __m512i text = SevenDigitLanes(scaled, inRange);
+    _mm512_mask_storeu_epi64(digits + k, lanes, text);
+    // "e+ddd"/"e-ddd" (|exponent| below 100 here), and the sign in the top byte.
+    const __m512i exponent =
+        _mm512_cvtepi32_epi64(_mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1)));
+    const __m512i size = _mm512_abs_epi64(exponent);
+    const __m512i tens = _mm512_srli_epi64(
+        _mm512_mul_epu32(size, _mm512_set1_epi64(kDivideBy10Multiplier16)), kDivideBy10Shift16);
+    const __m512i ones = _mm512_sub_epi64(size, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
+    __m512i word = _mm512_or_si512(
+        _mm512_set1_epi64(std::int64_t{'e'} | std::int64_t{'+'} << 8 | std::int64_t{'0'} << 16 |
+                          std::int64_t{'0'} << 24 | std::int64_t{'0'} << 32),
+        _mm512_or_si512(_mm512_slli_epi64(tens, 24), _mm512_slli_epi64(ones, 32)));
+    const __mmask8 negativeExponent = _mm512_cmplt_epi64_mask(exponent, _mm512_setzero_si512());
+    word = _mm512_mask_add_epi64(word, negativeExponent, word, _mm512_set1_epi64(('-' - '+') << 8));
+    const __mmask8 negative = _mm512_cmp_pd_mask(amplitude, _mm512_setzero_pd(), _CMP_LT_OQ);
+    word = _mm512_mask_or_epi64(word, negative, word, _mm512_set1_epi64(std::int64_t{1} << 56));
+    _mm512_mask_storeu_epi64(exponents + k, lanes, word);
+  }
+}
+
+}  // namespace
+
+bool ExponentialBatchesAvailable() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+
+void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+                    std::uint64_t* digits) {
+  assert(count >= 0 && count <= kExponentialBatchSize);
+  TimeDigitBatchWide(firstRow, count, step, scale, digits);
+}
+
+void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
+                          std::uint64_t* digits, std::uint64_t* exponents) {
+  assert(count >= 0 && count <= kExponentialBatchSize);
+  AmplitudeTextBatch32Wide(samples, count, amplitudeStep, digits, exponents);
+}
+
+#pragma GCC diagnostic pop
+
+#else
+
+bool ExponentialBatchesAvailable() { return false; }
+
+void TimeDigitBatch(std::int64_t, int, double, double, std::uint64_t*) { assert(false); }
+
+void AmplitudeTextBatch32(const unsigned char*, int, double, std::uint64_t*, std::uint64_t*) {
+  assert(false);
+}
+
+#endif
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+// Seven-digit "%e" texts of many values at once, eight at a time in the
+// 512-bit vector registers of x86-64 processors that have them. Each value
+// takes the quick path of number_format_detail.h, lane by lane, with the
+// same IEEE operations in the same order as a scalar program would do them,
+// so the digits are the same; a value the quick path cannot decide (outside
+// its range, near a rounding boundary, zero, not finite) comes back as 0,
+// and the caller formats it in full. Where the registers are missing (other
+// processors, the Windows builds), nothing here runs and
+// ExponentialBatchesAvailable() says so.
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+// The most values one call handles.
+inline constexpr int kExponentialBatchSize = 256;
+
+// Whether this build and processor run the functions below.
+bool ExponentialBatchesAvailable();
+
+// The digits "d.dddddd" (first character in the lowest byte) of the times
+// of rows firstRow .. firstRow + count - 1, (row x step), all taken to share
+// the decade for which scale = 10^(6 - decade); 0 for a row outside that
+// decade or one the quick path cannot decide.
+void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+                    std::uint64_t* digits);
+
+// The amplitude texts of count 32-bit little-endian samples: digits as
+// above (0: format in full), and in exponents the five characters
+// "e+ddd"/"e-ddd" from the lowest byte up, with the top byte 1 when the
+// amplitude is negative.
+void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
+                          std::uint64_t* digits, std::uint64_t* exponents);
+
+}  // namespace korvane
