@@ -20,7 +20,9 @@ namespace korvane {
 // GCC 12's 512-bit intrinsics start some results from a deliberately
 // undefined register, which its flow analysis reports as uninitialised.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 

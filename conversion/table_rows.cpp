@@ -88,13 +88,7 @@ inline char* TableRowFormatter::AppendAmplitude(const AmplitudeSource& source, s
       const std::size_t k = static_cast<std::size_t>(index - source.batch->firstIndex);
       const std::uint64_t digits = source.batch->digits[k];
       if (digits == 0) return format(Sample32At(source.samples, index), out);
-      const std::uint64_t exponent = source.batch->exponents[k];
-      out[0] = '-';
-      out += exponent >> 56;
-      std::memcpy(out, &digits, 8);
-      std::memcpy(out + 8, &exponent, 4);
-      out[12] = static_cast<char>(exponent >> 32);
-      return out + 13;
+      return AppendBatchedText(digits, source.batch->exponents[k], out);
     }
     const std::int32_t sample = Sample32At(source.samples, index);
     // A slot copy ends at most two bytes past a 14-character text: the

@@ -213,12 +213,16 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
   std::memcpy(header.bytes, wave.bytes().data(), kHeaderSize);
   LocalDateTime now;
   FixedClock(&now);
-  const TableRowFormatter formatter(ComputeDerivedQuantities(header),
-                                    wave.bytes().data() + kHeaderSize, kRows, now);
-  std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
-  char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
-  EXPECT_TRUE(
-      SameRows(table, std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))));
+  // In one go both with and without the wide registers: the same texts.
+  for (const auto wide : {TableRowFormatter::WideRegisters::kWhereAvailable,
+                          TableRowFormatter::WideRegisters::kNever}) {
+    const TableRowFormatter formatter(ComputeDerivedQuantities(header),
+                                      wave.bytes().data() + kHeaderSize, kRows, now, wide);
+    std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
+    char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
+    EXPECT_TRUE(SameRows(
+        table, std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))));
+  }
 }
 
 TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
@@ -233,18 +237,22 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
       SCOPED_TRACE(std::to_string(step) + " from row " + std::to_string(start));
       DerivedQuantities quantities;
       quantities.timeStep = step;
-      const TableRowFormatter formatter(quantities, samples.data(), start + 1000, LocalDateTime{});
-      std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
-      const char* end = formatter.AppendRows(start, start + 1000, text.data());
       std::string expected;
       for (std::int64_t i = start; i < start + 1000; ++i) {
         char number[kMaxExponentialLength];
         expected += ",,,";
-        expected.append(number, FormatExponential(static_cast<double>(i) * step, number));
+        expected.append(number, FormatExponentialExact(static_cast<double>(i) * step, number));
         expected += ",0.000000e+000,\n";
       }
-      EXPECT_TRUE(SameRows(
-          std::string_view(text.data(), static_cast<std::size_t>(end - text.data())), expected));
+      for (const auto wide : {TableRowFormatter::WideRegisters::kWhereAvailable,
+                              TableRowFormatter::WideRegisters::kNever}) {
+        const TableRowFormatter formatter(quantities, samples.data(), start + 1000, LocalDateTime{},
+                                          wide);
+        std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
+        const char* end = formatter.AppendRows(start, start + 1000, text.data());
+        EXPECT_TRUE(SameRows(
+            std::string_view(text.data(), static_cast<std::size_t>(end - text.data())), expected));
+      }
     }
   }
 }

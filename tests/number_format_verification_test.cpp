@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -306,6 +308,80 @@ TEST(FormatterConstants, OneWordScaledFloorCoversItsWholeRange) {
   // Doubles from 2^-33 (1.2e-10) to below 2^60 (1.2e18).
   EXPECT_EQ(lowest_top_bit, -33);
   EXPECT_EQ(highest_top_bit, 59);
+}
+
+// ---- The seven-digit quick path ------------------------------------------------
+
+// |a - b|.
+Big Distance(const Big& a, const Big& b) { return b <= a ? a.Minus(b) : b.Minus(a); }
+
+TEST(FormatterConstants, QuickPowersOfTenAreTheNearestDoubles) {
+  const std::vector<Big> powers = PowersOfTen(kQuickMaxScale + 1);
+  for (int scale = -kQuickMaxScale; scale <= kQuickMaxScale; ++scale) {
+    SCOPED_TRACE("10^" + std::to_string(scale));
+    const double power = QuickPow10(scale);
+    const Big& ten = powers[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+    // Each candidate d = m x 2^e against 10^scale, all scaled by 2^kShift
+    // (and by 10^-scale below 1) to whole numbers.
+    constexpr int kShift = 200;
+    const auto scaledDistance = [&](double d) {
+      int e;
+      const double fraction = std::frexp(d, &e);  // d = fraction x 2^e
+      const Big m = Big::Of(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
+      const Big candidate = m.Shifted(kShift + e - 53);
+      return scale >= 0 ? Distance(candidate, ten.Shifted(kShift))
+                        : Distance(candidate.Times(ten), Big::Of(1).Shifted(kShift));
+    };
+    const Big here = scaledDistance(power);
+    if (scale >= 0) {
+      EXPECT_TRUE(here == Big()) << "not exact";
+    }
+    EXPECT_TRUE(here < scaledDistance(std::nextafter(power, 0.0)));
+    EXPECT_TRUE(here < scaledDistance(std::nextafter(power, 1e300)));
+  }
+}
+
+TEST(FormatterConstants, QuickDecadeEstimateMatchesTheIntegerOne) {
+  for (int top = kQuickMinTopBit; top <= kQuickMaxTopBit; ++top) {
+    const double product = top * kLog10Of2;
+    EXPECT_EQ(static_cast<int>(std::floor(product)), FloorLog10Pow2(top)) << top;
+    // Zero, or far from a whole number, so that no rounding of the product
+    // matters.
+    if (top != 0) {
+      EXPECT_GT(std::fabs(product - std::round(product)), 1e-9) << top;
+    }
+  }
+}
+
+TEST(FormatterConstants, SevenDigitDivisionsAreExactBelowTheirLimits) {
+  const auto check = [](std::uint64_t multiplier, int shift, std::uint64_t divisor,
+                        std::uint64_t limit, int laneBits) {
+    SCOPED_TRACE("division by " + std::to_string(divisor));
+    EXPECT_LT((limit - 1) * multiplier, std::uint64_t{1} << laneBits)
+        << "the product leaves its lane";
+    for (std::uint64_t x = 0; x < limit; ++x) {
+      ASSERT_EQ(x * multiplier >> shift, x / divisor) << x;
+    }
+  };
+  // Products below 2^51, 2^29 and 2^15: well inside 64-, 32- and 16-bit lanes.
+  check(kDivideBy10Pow4Multiplier, kDivideBy10Pow4Shift, 10000, kDivideBy10Pow4Limit, 51);
+  check(kDivideBy100Multiplier, kDivideBy100Shift, 100, kDivideBy100Limit, 29);
+  check(kDivideBy10Multiplier16, kDivideBy10Shift16, 10, kDivideBy10Limit16, 15);
+  // The lanes hold at most 10^7 - 1, 9999 and 99.
+  EXPECT_GE(kDivideBy10Pow4Limit, 10000000u);
+  EXPECT_GE(kDivideBy100Limit, 10000u);
+  EXPECT_GE(kDivideBy10Limit16, 100u);
+}
+
+TEST(FormatterConstants, SevenDigitTextSpellsEverySevenDigitNumber) {
+  char expected[9] = "0.000000";
+  for (std::uint32_t n = 1000000; n < 10000000; ++n) {
+    std::uint32_t rest = n;
+    for (int i = 7; i >= 2; --i, rest /= 10) expected[i] = static_cast<char>('0' + rest % 10);
+    expected[0] = static_cast<char>('0' + rest);
+    const std::uint64_t text = SevenDigitText(n);
+    ASSERT_EQ(std::memcmp(&text, expected, 8), 0) << n;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The formatter's fast path against its exact slow path, on arbitrary doubles
-// and on floats widened to double; and the texts of 32-bit amplitudes that
-// the writers take from an AmplitudeTextCache (the legacy "%e" and the
-// shortest float text) against the exact path, on a hit, a miss, and after
-// an eviction by another sample of the same slot.
+// and on floats widened to double; the texts of 32-bit amplitudes that the
+// writers take from an AmplitudeTextCache (the legacy "%e" and the shortest
+// float text) against the exact path, on a hit, a miss, and after an
+// eviction by another sample of the same slot; and the time and amplitude
+// texts made eight at a time in wide registers, where this processor has
+// them, against the exact path.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,9 @@
 
 #include "conversion/amplitude_text_cache.h"
 #include "conversion/derived_quantities.h"
+#include "conversion/exponential_batches.h"
 #include "conversion/number_format.h"
+#include "conversion/time_column.h"
 
 namespace {
 
@@ -94,6 +98,48 @@ void CompareCachedAmplitudes(const std::int32_t* samples, std::size_t count, dou
   }
 }
 
+[[noreturn]] void BatchMismatch(const char* what, double value, const std::string& batched,
+                                const std::string& exact) {
+  std::fprintf(stderr, "formatter fuzzer: %s %a: batch %s / exact %s\n", what, value,
+               batched.c_str(), exact.c_str());
+  std::abort();
+}
+
+// The samples through one amplitude batch, and the rows from `row` (the
+// samples' bits again, as a row number) through one time batch of the
+// decade of that row, with the step.
+void CompareBatches(const std::int32_t* samples, std::size_t count, double step) {
+  if (!korvane::ExponentialBatchesAvailable() || count == 0) return;
+  char text[korvane::kMaxFixedLength + 8];
+  char exact[korvane::kMaxFixedLength + 8];
+  std::uint64_t digits[korvane::kExponentialBatchSize];
+  std::uint64_t exponents[korvane::kExponentialBatchSize];
+  unsigned char bytes[4 * 64];
+  std::memcpy(bytes, samples, 4 * count);  // little-endian, as in a file
+  korvane::AmplitudeTextBatch32(bytes, static_cast<int>(count), step, digits, exponents);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (digits[i] == 0) continue;
+    const double amplitude = korvane::AmplitudeOf32(samples[i], step);
+    const std::string batched(text, korvane::AppendBatchedText(digits[i], exponents[i], text));
+    const std::string exactE(exact, korvane::FormatExponentialExact(amplitude, exact));
+    if (batched != exactE) BatchMismatch("amplitude", amplitude, batched, exactE);
+  }
+  // Rows up to 2^53, where row numbers stop being exact doubles.
+  const std::int64_t row = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(samples[0])) << 21) ^
+      static_cast<std::uint32_t>(samples[count - 1]));
+  const korvane::DecadeTimeTexts decade(step, row);
+  if (!decade.usable()) return;
+  korvane::TimeDigitBatch(row, static_cast<int>(count), step, decade.scale(), digits);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t r = row + static_cast<std::int64_t>(i);
+    const double time = static_cast<double>(r) * step;
+    const std::string batched(text, decade.AppendDigits(digits[i], r, text));
+    const std::string exactE(exact, korvane::FormatExponentialExact(time, exact));
+    if (batched != exactE) BatchMismatch("time", time, batched, exactE);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::memcpy(&samples[count], data, 4);
     }
     CompareCachedAmplitudes(samples, count, step);
+    CompareBatches(samples, count, step);
   }
   return 0;
 }
