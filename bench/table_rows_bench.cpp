@@ -1,5 +1,6 @@
 // Rows per second of the table text, without the disk: the converter's row
-// formatting against one snprintf per row.
+// formatting, with the wide registers where this processor has them (/1) and
+// without (/0), against one snprintf per row.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,10 +47,16 @@ struct Fixture {
   korvane::DerivedQuantities quantities;
 };
 
+korvane::TableRowFormatter::WideRegisters WideRegistersOf(std::int64_t argument) {
+  return argument != 0 ? korvane::TableRowFormatter::WideRegisters::kWhereAvailable
+                       : korvane::TableRowFormatter::WideRegisters::kNever;
+}
+
 void RowsBenchmark(benchmark::State& state, int bits) {
   const Fixture fixture(bits);
   const korvane::TableRowFormatter formatter(fixture.quantities, fixture.samples(), kRows,
-                                             korvane::LocalDateTime{2024, 1, 1, 0, 0});
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0},
+                                             WideRegistersOf(state.range(0)));
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -84,8 +91,8 @@ void BM_SnprintfRows16(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_Rows16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rows32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnprintfRows16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -108,9 +115,9 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
       .sampleBits(16);
   korvane::WaveHeader header{};
   std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
-  const korvane::TableRowFormatter formatter(korvane::ComputeDerivedQuantities(header),
-                                             samples.data(), 134217728,
-                                             korvane::LocalDateTime{2024, 1, 1, 0, 0});
+  const korvane::TableRowFormatter formatter(
+      korvane::ComputeDerivedQuantities(header), samples.data(), 134217728,
+      korvane::LocalDateTime{2024, 1, 1, 0, 0}, WideRegistersOf(state.range(1)));
   const std::int64_t first = state.range(0);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   for (auto _ : state) {
@@ -121,10 +128,7 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RowsFarIntoLargestRecord)
-    ->Arg(1000000)
-    ->Arg(8000000)
-    ->Arg(30000000)
-    ->Arg(120000000)
+    ->ArgsProduct({{1000000, 8000000, 30000000, 120000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
