@@ -1,7 +1,9 @@
 // The cache of 32-bit amplitude texts: every text it hands out is the one
 // formatting gives, through collisions, evictions and texts of every length;
 // it turns itself off on samples it cannot help and back on; and the long
-// tables of both writers that use it print each amplitude exactly.
+// tables of both writers that use it print each amplitude exactly (the
+// legacy table takes its texts from wide-register batches instead where the
+// processor has those, and must print them as exactly).
 #include "conversion/amplitude_text_cache.h"
 
 #include <gtest/gtest.h>
