@@ -161,7 +161,9 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
   if (!runs) {
     // Neighbouring rows mostly differ: each one's text is made in place.
     const DecadeTimeTexts decade(step, row);
-    if (wide_ && decade.usable()) {
+    // The batch counts rows in doubles, exact below 2^53.
+    constexpr std::int64_t kExactRows = std::int64_t{1} << 53;
+    if (wide_ && decade.usable() && end <= kExactRows) {
       std::uint64_t digits[kExponentialBatchSize];
       TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), digits);
       for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
