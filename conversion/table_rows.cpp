@@ -167,8 +167,7 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
       std::uint64_t digits[kExponentialBatchSize];
       TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), digits);
       for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
-        out = AppendPlainRowStart(out);
-        out = decade.AppendDigits(*next, row, out);
+        out = decade.AppendRowStartAndDigits(*next, row, out);
         out = AppendAmplitudeAndEnd(source, row - first, out);
       }
       return out;

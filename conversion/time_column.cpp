@@ -1,5 +1,7 @@
 #include "conversion/time_column.h"
 
+#include <cstring>
+
 namespace korvane {
 
 bool TimeColumn::RunsWorthFinding(std::int64_t row, std::int64_t last, std::int64_t* until) const {
@@ -104,6 +106,7 @@ DecadeTimeTexts::DecadeTimeTexts(double step, std::int64_t row)
       exponent_[2] = static_cast<char>('0' + digits / 100);
       exponent_[3] = static_cast<char>('0' + digits / 10 % 10);
       exponent_[4] = static_cast<char>('0' + digits % 10);
+      std::memcpy(&exponentWord_, exponent_, sizeof exponent_);
       return;
     }
   }

@@ -100,6 +100,22 @@ class DecadeTimeTexts {
     return FormatExponential(value, out);
   }
 
+  // A plain row's start ",,," and its time from digits made before: for
+  // times that are not negative, the sixteen characters as two words.
+  char* AppendRowStartAndDigits(std::uint64_t digits, std::int64_t row, char* out) const {
+    if (digits != 0 && !negative_) {
+      const std::uint64_t first = std::uint64_t{0x2C2C2C} | digits << 24;  // ",,," and five
+      const std::uint64_t second = digits >> 40 | exponentWord_ << 24;
+      std::memcpy(out, &first, 8);
+      std::memcpy(out + 8, &second, 8);
+      return out + 16;
+    }
+    out[0] = ',';
+    out[1] = ',';
+    out[2] = ',';
+    return AppendDigits(digits, row, out + 3);
+  }
+
   // The same from digits made before ("d.dddddd", or 0 to format in full).
   char* AppendDigits(std::uint64_t digits, std::int64_t row, char* out) const {
     if (digits == 0) return FormatExponential(static_cast<double>(row) * step_, out);
@@ -112,8 +128,9 @@ class DecadeTimeTexts {
 
  private:
   double step_;
-  double scale_ = 0;       // 10^(6 - decade); 0 when no decade can be told
-  char exponent_[5] = {};  // "e-003"
+  double scale_ = 0;                // 10^(6 - decade); 0 when no decade can be told
+  char exponent_[5] = {};           // "e-003"
+  std::uint64_t exponentWord_ = 0;  // the same in the low five bytes
   bool negative_;
 };
 
