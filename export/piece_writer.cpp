@@ -6,7 +6,7 @@ PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_
     : output_(output),
       pieceBytes_(pieceBytes),
       pieces_(pieces < 2 ? 2 : pieces),
-      memory_(new unsigned char[pieceBytes_ * pieces_]),
+      memory_(AllocateRingMemory(pieceBytes_ * pieces_)),
       sizes_(new std::size_t[pieces_]) {
   current_ = At(0);
   thread_ = std::thread([this] { WriteQueued(); });

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "conversion/table_output.h"
+#include "export/ring_memory.h"
 
 namespace korvane {
 
@@ -47,7 +48,7 @@ class PieceWriter {
   TableOutput* output_;
   std::size_t pieceBytes_;
   std::size_t pieces_;
-  std::unique_ptr<unsigned char[]> memory_;  // not cleared: each piece is filled before use
+  RingMemory memory_;  // not cleared: each piece is filled before use
   std::unique_ptr<std::size_t[]> sizes_;
   unsigned char* current_ = nullptr;
   // Pieces handed over and written, counted from the start: the piece k is
