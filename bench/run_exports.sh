@@ -34,12 +34,16 @@ if [[ ! -f $input ]]; then
   [[ -f $input ]] || $build/tools/make-large-wave "$input" 268435456 16
 fi
 
-# Times one command; sets SECONDS_TAKEN and PEAK_KB.
+# Times one command; sets SECONDS_TAKEN (to the millisecond: the clock read
+# around it, as /usr/bin/time rounds to 10 ms) and PEAK_KB.
 timed() {
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1
-  SECONDS_TAKEN=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$work/time.txt")
+  local start end status=0
+  start=$(date +%s.%N)
+  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1 || status=$?
+  end=$(date +%s.%N)
+  SECONDS_TAKEN=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')
   PEAK_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+  return $status
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 maximum() { printf '%s\n' "$@" | sort -g | tail -1; }

@@ -14,15 +14,13 @@
 #include "conversion/plain_csv_writer.h"
 #include "conversion/sample_source.h"
 #include "conversion/wave_reader.h"
-#ifdef KORVANE_HAVE_XLSX
-#include "export/xlsx_workbook_writer.h"
+#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
+#include "export/export_module.h"
 #endif
 #ifdef KORVANE_HAVE_EXPORTS
 #include "export/export_request.h"
-#include "export/mat_file_writer.h"
 #include "export/npz_archive_writer.h"
 #include "export/sigrok_session_writer.h"
-#include "export/wav_file_writer.h"
 #endif
 
 namespace korvane::cli {
@@ -43,23 +41,37 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
   return "";
 }
 
-#ifdef KORVANE_HAVE_EXPORTS
-using ExportFunction = ConversionResult (*)(const WaveRecord&, const char*, const ExportRequest&,
-                                            const ConversionOptions&);
-
-ExportFunction ExportFor(OutputFormat format) {
+// The module whose writer the format needs (see export/export_module.h), or
+// null when the program writes it itself.
+#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
+const ExportModule* ModuleFor(OutputFormat format) {
   switch (format) {
-    case OutputFormat::kNpz: return &WriteNpzArchive;
-    case OutputFormat::kMat: return &WriteMatFile;
-    case OutputFormat::kSr: return &WriteSigrokSession;
-    case OutputFormat::kWav: return &WriteWavFile;
+    case OutputFormat::kMat: return &kMatModule;
+    case OutputFormat::kWav: return &kWavModule;
+    case OutputFormat::kXlsx: return &kXlsxModule;
     default: return nullptr;
   }
 }
 #endif
 
-// The writer of the chosen format, or null for the legacy table.
-RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input) {
+#ifdef KORVANE_HAVE_EXPORTS
+using ExportFunction = ConversionResult (*)(const WaveRecord&, const char*, const ExportRequest&,
+                                            const ConversionOptions&);
+
+// The writer of npz or sr, or null for the formats of the modules.
+ExportFunction ExportFor(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kNpz: return &WriteNpzArchive;
+    case OutputFormat::kSr: return &WriteSigrokSession;
+    default: return nullptr;
+  }
+}
+#endif
+
+// The writer of the chosen format, or null for the legacy table. moduleEntry:
+// the opened module's entry, for the formats written by one.
+RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input,
+                               void* moduleEntry) {
   const std::int64_t rows = line.rows;
   switch (line.format) {
     case OutputFormat::kTable: break;
@@ -75,9 +87,12 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
       request.fileName = FileNamePart(input);
       request.maxRows = rows;
       request.replace = line.overwrite;
-      return [request](const WaveRecord& record, const char* output,
-                       const ConversionOptions& options) {
-        return WriteXlsxWorkbook(record, output, request, options);
+      const auto write = reinterpret_cast<WorkbookModuleEntry>(moduleEntry);
+      return [request, write](const WaveRecord& record, const char* output,
+                              const ConversionOptions& options) {
+        ConversionResult result;
+        write(&record, output, &request, &options, &result);
+        return result;
       };
     }
 #else
@@ -93,13 +108,17 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
       request.fileName = FileNamePart(input);
       request.replace = line.overwrite;
       const ExportFunction write = ExportFor(line.format);
-      return [request, write](const WaveRecord& record, const char* output,
-                              const ConversionOptions& options) {
+      const auto writeInModule = reinterpret_cast<ExportModuleEntry>(moduleEntry);
+      return [request, write, writeInModule](const WaveRecord& record, const char* output,
+                                             const ConversionOptions& options) {
         ExportRequest known = request;
         // Known from the open input (a pipe was copied first): nothing is
         // read twice.
         known.samplesTruncated = record.source->cutAtLimit();
-        return write(record, output, known, options);
+        if (write != nullptr) return write(record, output, known, options);
+        ConversionResult result;
+        writeInModule(&record, output, &known, &options, &result);
+        return result;
       };
     }
 #else
@@ -107,6 +126,7 @@ RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input
 #endif
   }
   (void)input;
+  (void)moduleEntry;
   return nullptr;
 }
 
@@ -127,7 +147,7 @@ std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std
 
 // Converts one input; true when its table was appended.
 bool ConvertOne(const CommandLine& line, const std::string& input, const std::string& output,
-                bool showProgress, const std::atomic<bool>* interrupted) {
+                void* moduleEntry, bool showProgress, const std::atomic<bool>* interrupted) {
   const std::string refusal = ReasonNotToConvert(input, output, Appends(line));
   if (!refusal.empty()) {
     ReportFailure(input, refusal);
@@ -142,7 +162,7 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
         (line.format == OutputFormat::kCsv && line.rows == 0))) {
     options.streams = StreamHandling::kCountFirst;
   }
-  const RecordWriterFunction writer = WriterFor(line, input);
+  const RecordWriterFunction writer = WriterFor(line, input, moduleEntry);
   if (writer) {
     options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
   }
@@ -176,6 +196,20 @@ int ConvertAll(const CommandLine& commandLine) {
       return 1;
     }
   }
+  // The format's module, opened once before the first input: without it no
+  // input can be converted.
+  void* moduleEntry = nullptr;
+#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
+  if (const ExportModule* module = ModuleFor(commandLine.format)) {
+    std::string loaderError;
+    moduleEntry = OpenExportModule(*module, &loaderError);
+    if (moduleEntry == nullptr) {
+      ReportFailure(module->fileName,
+                    ModuleLoadReason(FormatName(commandLine.format), loaderError));
+      return 1;
+    }
+  }
+#endif
   const bool showProgress = !commandLine.quiet && StandardErrorIsTerminal();
   const std::atomic<bool>* interrupted = InstallInterruptHandler();
   bool allConverted = true;
@@ -183,7 +217,9 @@ int ConvertAll(const CommandLine& commandLine) {
     const std::string output =
         OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder, NativePathStyle(),
                       OutputExtension(commandLine.format));
-    if (!ConvertOne(commandLine, input, output, showProgress, interrupted)) allConverted = false;
+    if (!ConvertOne(commandLine, input, output, moduleEntry, showProgress, interrupted)) {
+      allConverted = false;
+    }
     if (interrupted->load(std::memory_order_relaxed)) {
       // The files not yet converted are left alone.
       return kExitInterrupted;

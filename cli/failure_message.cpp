@@ -83,6 +83,10 @@ std::string OutputFolderReason(int error) {
   return "cannot use as the output folder: " + SystemReason(error);
 }
 
+std::string ModuleLoadReason(const char* format, const std::string& loaderError) {
+  return std::string("cannot load the ") + format + " writer (" + loaderError + ")";
+}
+
 std::string FailureLine(const std::string& subject, const std::string& reason) {
   return kProgram + subject + ": " + reason + "\n";
 }

@@ -31,6 +31,10 @@ std::string PictureWriteReason(const std::string& picture, int error);
 // "cannot use as the output folder: REASON", about the -d folder.
 std::string OutputFolderReason(int error);
 
+// "cannot load the mat writer (LOADER'S WORDS)", about a writer module the
+// program opens (said of its file name).
+std::string ModuleLoadReason(const char* format, const std::string& loaderError);
+
 // "korvane-convert: SUBJECT: REASON\n", the line of every failure.
 std::string FailureLine(const std::string& subject, const std::string& reason);
 

@@ -25,7 +25,7 @@ AmplitudeStream::AmplitudeStream(const WaveRecord& record, const std::atomic<boo
     : record_(record), cancel_(cancel) {
   block_.width = record.samples.width;
   if (record.samples.bytes == nullptr) {
-    buffer_.reset(new unsigned char[static_cast<std::size_t>(kBlockBytes)]);
+    buffer_ = AllocateRingMemory(static_cast<std::size_t>(kBlockBytes));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "conversion/conversion_result.h"
 #include "conversion/wave_record.h"
+#include "export/ring_memory.h"
 #include "export/stored_zip_archive.h"
 
 namespace korvane {
@@ -38,12 +39,12 @@ class AmplitudeStream {
 
   const WaveRecord& record_;
   const std::atomic<bool>* cancel_;
-  std::unique_ptr<unsigned char[]> buffer_;  // for samples read from the input
-  SampleView block_;                         // samples read and not yet given
-  std::int64_t next_ = 0;                    // the record's sample at block_.bytes
-  bool ended_ = false;                       // the input has no more samples
-  unsigned char split_[4] = {};              // a float given in part
-  std::size_t splitLeft_ = 0;                // its bytes not yet given
+  RingMemory buffer_;            // for samples read from the input
+  SampleView block_;             // samples read and not yet given
+  std::int64_t next_ = 0;        // the record's sample at block_.bytes
+  bool ended_ = false;           // the input has no more samples
+  unsigned char split_[4] = {};  // a float given in part
+  std::size_t splitLeft_ = 0;    // its bytes not yet given
 };
 
 // The next `bytes` amplitude bytes of stream as a zip entry; an input that

@@ -9,7 +9,7 @@ ConvertedBlocks::ConvertedBlocks(const WaveRecord& record, std::int64_t samplesP
                                  const std::atomic<bool>* cancel)
     : blockBytes_((blockBytes + sizeof(double) - 1) / sizeof(double) * sizeof(double)),
       blocks_(blocks < 2 ? 2 : blocks),
-      memory_(new double[blockBytes_ / sizeof(double) * blocks_]),
+      memory_(AllocateRingMemory(blockBytes_ * blocks_)),
       made_(new Block[blocks_]),
       cancel_(cancel) {
   walker_ = std::thread([this, &record, samplesPerBlock, convert = std::move(convert)] {
@@ -50,7 +50,7 @@ void ConvertedBlocks::Walk(const WaveRecord& record, std::int64_t samplesPerBloc
           }
           slot = madeCount_ % blocks_;
         }
-        unsigned char* out = reinterpret_cast<unsigned char*>(memory_.get()) + slot * blockBytes_;
+        unsigned char* out = memory_.get() + slot * blockBytes_;
         convert(first, block, out);
         {
           std::lock_guard<std::mutex> lock(mutex_);

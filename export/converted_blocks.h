@@ -18,6 +18,7 @@
 
 #include "conversion/conversion_result.h"
 #include "conversion/wave_record.h"
+#include "export/ring_memory.h"
 
 namespace korvane {
 
@@ -57,7 +58,7 @@ class ConvertedBlocks {
 
   std::size_t blockBytes_;
   std::size_t blocks_;
-  std::unique_ptr<double[]> memory_;  // not cleared: each block is filled before use
+  RingMemory memory_;  // not cleared: each block is filled before use
   std::unique_ptr<Block[]> made_;
   const std::atomic<bool>* cancel_;
   // Blocks made and taken back, counted from the start: block k is in slot

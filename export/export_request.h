@@ -6,7 +6,10 @@
 // kOutputOpenFailed with EEXIST.
 #pragma once
 
+#include <atomic>
 #include <string>
+
+#include "conversion/convert.h"
 
 namespace korvane {
 
@@ -14,6 +17,9 @@ struct ExportRequest {
   std::string fileName;  // the input's name as the user gave it (UTF-8)
   bool samplesTruncated = false;
   bool replace = false;
+  // The counter the progress bar follows: the program's own, also when the
+  // writer runs in a module that has its own copy of the conversion core.
+  std::atomic<int>* progress = &ConversionProgress;
 };
 
 }  // namespace korvane

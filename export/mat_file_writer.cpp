@@ -177,8 +177,8 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
                               block.bytes + kTimeBytes)) {
         return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
       }
-      ConversionProgress.store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
-                               std::memory_order_relaxed);
+      request.progress->store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
+                              std::memory_order_relaxed);
     }
     visited = blocks.walked();
     if (!visited.ok()) return fail(visited.status, visited.systemError);
@@ -194,7 +194,7 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   }
 
   const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
   if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.sampleBytesRead = count > 0 ? visited.sampleBytesRead : 0;
   result.rowsWritten = written;

@@ -3,6 +3,7 @@
 // time, and the end, where the finished file takes its name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,12 +33,13 @@ inline LocalDateTime ConversionTime(const ConversionOptions& options) {
 
 // Once the library has closed written (the file NameToWrite gave): unless
 // the caller cancelled, gives the file its name, sets *bytesWritten to its
-// size (0 when the system cannot tell) and ConversionProgress to 100.
+// size (0 when the system cannot tell) and *progress to 100.
 // Returns kOk, or kCancelled or kOutputWriteFailed with *systemError set; the
 // caller then discards the output.
 inline ConversionStatus FinishNamedFile(NewFileOutput& output, const std::string& written,
                                         const ConversionOptions& options,
-                                        std::int64_t* bytesWritten, int* systemError) {
+                                        std::atomic<int>* progress, std::int64_t* bytesWritten,
+                                        int* systemError) {
   if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
     *systemError = 0;
     return ConversionStatus::kCancelled;
@@ -46,7 +48,7 @@ inline ConversionStatus FinishNamedFile(NewFileOutput& output, const std::string
   const std::uintmax_t size = std::filesystem::file_size(written, sizeUnknown);
   *systemError = output.Finish();
   if (*systemError != 0) return ConversionStatus::kOutputWriteFailed;
-  ConversionProgress.store(100, std::memory_order_relaxed);
+  progress->store(100, std::memory_order_relaxed);
   *bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   return ConversionStatus::kOk;
 }

@@ -1,12 +1,16 @@
 #include "export/piece_writer.h"
 
+#include <utility>
+
 namespace korvane {
 
-PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces)
+PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces,
+                         BeforeWrite beforeWrite)
     : output_(output),
+      beforeWrite_(std::move(beforeWrite)),
       pieceBytes_(pieceBytes),
       pieces_(pieces < 2 ? 2 : pieces),
-      memory_(new unsigned char[pieceBytes_ * pieces_]),
+      memory_(AllocateRingMemory(pieceBytes_ * pieces_)),
       sizes_(new std::size_t[pieces_]) {
   current_ = At(0);
   thread_ = std::thread([this] { WriteQueued(); });
@@ -40,7 +44,9 @@ void PieceWriter::WriteQueued() {
     while (written_ < handed_ && error_ == 0) {
       const std::size_t index = written_ % pieces_;
       const std::size_t size = sizes_[index];
+      const std::size_t number = written_;
       lock.unlock();
+      if (beforeWrite_) beforeWrite_(number, At(index), size);
       const int error = output_->Write(reinterpret_cast<const char*>(At(index)), size);
       lock.lock();
       if (error != 0) {

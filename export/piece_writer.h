@@ -9,18 +9,27 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "conversion/table_output.h"
+#include "export/ring_memory.h"
 
 namespace korvane {
 
 class PieceWriter {
  public:
+  // Run on the writing thread just before each piece is written, with the
+  // piece's number (0, 1, ... in the order handed over), its bytes and size:
+  // it may still change them.
+  using BeforeWrite =
+      std::function<void(std::size_t number, unsigned char* piece, std::size_t size)>;
+
   // Starts the writing thread; output must outlive the writer.
-  PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces);
+  PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces,
+              BeforeWrite beforeWrite = nullptr);
   // Writes what was handed over, as Finish does.
   ~PieceWriter();
 
@@ -45,9 +54,10 @@ class PieceWriter {
   unsigned char* At(std::size_t index) const { return memory_.get() + index * pieceBytes_; }
 
   TableOutput* output_;
+  BeforeWrite beforeWrite_;
   std::size_t pieceBytes_;
   std::size_t pieces_;
-  std::unique_ptr<unsigned char[]> memory_;  // not cleared: each piece is filled before use
+  RingMemory memory_;  // not cleared: each piece is filled before use
   std::unique_ptr<std::size_t[]> sizes_;
   unsigned char* current_ = nullptr;
   // Pieces handed over and written, counted from the start: the piece k is

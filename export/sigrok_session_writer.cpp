@@ -14,6 +14,8 @@ namespace {
 // Samples per analog chunk: 4 MiB of floats, the payload sigrok's session
 // reader hands on at a time.
 constexpr std::int64_t kChunkSamples = 1 << 20;
+// Every second piece of the samples is checksummed by the writing thread.
+constexpr std::size_t kWriterChecksumsEvery = 2;
 
 // The rate as sigrok words it when that is exact ("500 MHz"), else in hertz.
 std::string SampleRateText(std::int64_t hertz) {
@@ -79,6 +81,9 @@ ConversionResult WriteSigrokSession(const WaveRecord& record, const char* output
   AmplitudeStream amplitudes(record, options.cancel);
   ConversionResult result =
       WriteNewZipFile(outputPath, request.replace, total, [&](StoredZipArchive& archive) {
+        // Reading and converting the samples and checksumming them all took
+        // the making thread half again as long as the writing one took.
+        archive.ChecksumOnWritingThread(kWriterChecksumsEvery);
         bool added = archive.AddText("version", "2") && archive.AddText("metadata", metadata) &&
                      archive.AddText("settings.json", settingsJson);
         std::int64_t chunk = 1;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "conversion/convert.h"
+#include "export/crc32_combine.h"
 
 namespace korvane {
 
@@ -111,9 +112,69 @@ bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
 }
 
 void StoredZipArchive::Flush() {
-  if (used_ > 0) writer_->Write(used_);
+  if (used_ > 0) {
+    writer_->Write(used_);
+    ++pieceNumber_;
+  }
   used_ = 0;
   if (writeError_ == 0) writeError_ = writer_->error();
+}
+
+void StoredZipArchive::PutCrc(Entry& entry) {
+  for (int byte = 0; byte < 4; ++byte) {
+    if (used_ == kPieceBytes) Flush();
+    if (entry.checksumLater) {
+      steps().push_back({ChecksumStep::kCrcByte, &entry, 0, 0, used_, byte});
+      piece()[used_] = 0;
+    } else {
+      piece()[used_] = static_cast<unsigned char>(entry.crc >> (8 * byte));
+    }
+    ++used_;
+  }
+  offset_ += 4;
+}
+
+void StoredZipArchive::ChecksumPart(Entry& entry, std::size_t from, std::uint32_t* run,
+                                    std::uint64_t* runLength) {
+  const std::size_t size = used_ - from;
+  if (size == 0) return;
+  if (writerChecksumEvery_ > 0 && size == kPieceBytes &&
+      pieceNumber_ % writerChecksumEvery_ == writerChecksumEvery_ - 1) {
+    if (*runLength > 0) {
+      steps().push_back({ChecksumStep::kMadePart, &entry, *run, *runLength, 0, 0});
+      *run = 0;
+      *runLength = 0;
+    }
+    steps().push_back({ChecksumStep::kPiecePart, &entry, 0, size, from, 0});
+    entry.checksumLater = true;
+    return;
+  }
+  *run = static_cast<std::uint32_t>(libdeflate_crc32(*run, piece() + from, size));
+  *runLength += size;
+}
+
+void StoredZipArchive::BeforeWrite(std::size_t number, unsigned char* piece) {
+  std::vector<ChecksumStep>& steps = steps_[number % steps_.size()];
+  for (const ChecksumStep& step : steps) {
+    Entry& entry = *step.entry;
+    switch (step.kind) {
+      case ChecksumStep::kMadePart:
+      case ChecksumStep::kPiecePart: {
+        const std::uint32_t crc =
+            step.kind == ChecksumStep::kMadePart
+                ? step.crc
+                : static_cast<std::uint32_t>(libdeflate_crc32(0, piece + step.offset, step.length));
+        const std::uint32_t shift =
+            step.length == kPieceBytes ? pieceShift_ : Crc32LengthShift(step.length);
+        entry.writerCrc = Crc32Combine(entry.writerCrc, crc, shift);
+        break;
+      }
+      case ChecksumStep::kCrcByte:
+        piece[step.offset] = static_cast<unsigned char>(entry.writerCrc >> (8 * step.byte));
+        break;
+    }
+  }
+  steps.clear();
 }
 
 void StoredZipArchive::Put(const void* data, std::size_t size) {
@@ -152,10 +213,19 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
   if (sizesZip64) header.U16(kZip64ExtraId).U16(16).U64(0).U64(0);
   Put(header.data(), header.size());
 
-  std::uint32_t crc = 0;
+  // The CRC of the entry's bytes the making thread checksummed since the
+  // last part the writing thread took, and from where in the piece the bytes
+  // are not yet checksummed.
+  std::uint32_t run = 0;
+  std::uint64_t runLength = 0;
+  std::size_t from = used_;
   std::uint64_t left = entry.size;
   while (left > 0) {
-    if (used_ == kPieceBytes) Flush();
+    if (used_ == kPieceBytes) {
+      ChecksumPart(entry, from, &run, &runLength);
+      Flush();
+      from = 0;
+    }
     if (writeError_ != 0) break;
     const std::size_t room =
         static_cast<std::size_t>(std::min<std::uint64_t>(left, kPieceBytes - used_));
@@ -168,7 +238,6 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
       return result;
     }
     const auto made = static_cast<std::size_t>(count);
-    crc = static_cast<std::uint32_t>(libdeflate_crc32(crc, out, made));
     used_ += made;
     offset_ += made;
     left -= made;
@@ -180,22 +249,30 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     }
   }
   entry.producer.reset();  // what it holds is no longer needed
-  entry.crc = crc;
-
-  Fields descriptor;
-  descriptor.U32(kDataDescriptorSignature).U32(crc);
-  if (sizesZip64) {
-    descriptor.U64(entry.size).U64(entry.size);
-  } else {
-    descriptor.U32(entry.size).U32(entry.size);
+  ChecksumPart(entry, from, &run, &runLength);
+  if (!entry.checksumLater) {
+    entry.crc = run;
+  } else if (runLength > 0) {
+    steps().push_back({ChecksumStep::kMadePart, &entry, run, runLength, 0, 0});
   }
-  Put(descriptor.data(), descriptor.size());
+
+  Fields signature;
+  signature.U32(kDataDescriptorSignature);
+  Put(signature.data(), signature.size());
+  PutCrc(entry);
+  Fields sizes;
+  if (sizesZip64) {
+    sizes.U64(entry.size).U64(entry.size);
+  } else {
+    sizes.U32(entry.size).U32(entry.size);
+  }
+  Put(sizes.data(), sizes.size());
   return result;
 }
 
 void StoredZipArchive::WriteCentralDirectory() {
   const std::uint64_t start = offset_;
-  for (const Entry& entry : entries_) {
+  for (Entry& entry : entries_) {
     const bool sizesZip64 = entry.size >= zip64Threshold_;
     const bool offsetZip64 = entry.headerOffset >= zip64Threshold_;
     Fields extra;
@@ -209,9 +286,11 @@ void StoredZipArchive::WriteCentralDirectory() {
         .U16(kFlags)
         .U16(0)
         .U16(dosTime_)
-        .U16(dosDate_)
-        .U32(entry.crc)
-        .U32(Classic(entry.size, sizesZip64))
+        .U16(dosDate_);
+    Put(header.data(), header.size());
+    PutCrc(entry);
+    Fields rest;
+    rest.U32(Classic(entry.size, sizesZip64))
         .U32(Classic(entry.size, sizesZip64))
         .U16(entry.name.size())
         .U16(extra.size() > 0 ? 4 + extra.size() : 0)
@@ -221,8 +300,8 @@ void StoredZipArchive::WriteCentralDirectory() {
         .U32(kRegularFileMode)
         .U32(Classic(entry.headerOffset, offsetZip64))
         .Bytes(entry.name);
-    if (extra.size() > 0) header.U16(kZip64ExtraId).U16(extra.size());
-    Put(header.data(), header.size());
+    if (extra.size() > 0) rest.U16(kZip64ExtraId).U16(extra.size());
+    Put(rest.data(), rest.size());
     if (extra.size() > 0) Put(extra.data(), extra.size());
   }
   const std::uint64_t size = offset_ - start;
@@ -258,7 +337,12 @@ void StoredZipArchive::WriteCentralDirectory() {
 
 ConversionResult StoredZipArchive::Close() {
   ConversionResult result;
-  PieceWriter writer(output_, kPieceBytes, kPieces);
+  steps_.assign(kPieces, {});
+  pieceShift_ = Crc32LengthShift(kPieceBytes);
+  PieceWriter writer(output_, kPieceBytes, kPieces,
+                     [this](std::size_t number, unsigned char* piece, std::size_t) {
+                       BeforeWrite(number, piece);
+                     });
   writer_ = &writer;
   for (Entry& entry : entries_) {
     result = WriteEntry(entry);

@@ -152,8 +152,8 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
         block.count) {
       return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
     }
-    ConversionProgress.store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
-                             std::memory_order_relaxed);
+    request.progress->store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
+                            std::memory_order_relaxed);
   }
   const ConversionResult& visited = blocks.walked();
   if (!visited.ok()) return fail(visited.status, visited.systemError);
@@ -168,7 +168,7 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
     return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
   const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
   if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.sampleBytesRead = visited.sampleBytesRead;
   result.rowsWritten = visited.sampleBytesRead / record.samples.width;

@@ -101,10 +101,11 @@ void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summ
 }
 
 // The data sheet and the chart's buckets, in one pass over the samples.
-// Status kOk, kCancelled or kInputReadFailed.
+// Status kOk, kCancelled or kInputReadFailed; *progress moves from 10 to 90.
 ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
                                 const BucketPlan& plan, const BucketPlan& chartPlan,
                                 const Formats& formats, const ConversionOptions& options,
+                                std::atomic<int>* progress,
                                 std::vector<BucketSummary>* chartBuckets, DataExtent* extent) {
   const bool summarised = plan.samplesPerBucket > 1;
   WriteDataHeadings(sheet, record, summarised, formats);
@@ -140,8 +141,8 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
         chart.Add(block, keepChartBucket);
         const std::int64_t done = first + block.count;
         if (record.samples.count > 0) {
-          ConversionProgress.store(static_cast<int>(10 + 80.0 * done / record.samples.count),
-                                   std::memory_order_relaxed);
+          progress->store(static_cast<int>(10 + 80.0 * done / record.samples.count),
+                          std::memory_order_relaxed);
         }
         return result;
       });
@@ -248,8 +249,8 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
   std::vector<BucketSummary> chartBuckets;
   DataExtent extent;
-  const ConversionResult data =
-      WriteDataSheet(dataSheet, record, plan, chartPlan, formats, options, &chartBuckets, &extent);
+  const ConversionResult data = WriteDataSheet(dataSheet, record, plan, chartPlan, formats, options,
+                                               request.progress, &chartBuckets, &extent);
   if (!data.ok()) {
     lxw_workbook_free(book);
     return fail(data.status, data.systemError);
@@ -258,14 +259,14 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   WriteSettingsSheet(settingsSheet, record, request, plan, extent, now, formats);
   DrawChart(book, chartSheet, record, request, chartPlan, chartBuckets.size());
 
-  ConversionProgress.store(95, std::memory_order_relaxed);
+  request.progress->store(95, std::memory_order_relaxed);
   errno = 0;
   const lxw_error closed = workbook_close(book);
   if (closed != LXW_NO_ERROR) {
     return fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
   }
   const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, &result.bytesWritten, &error);
+      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
   if (finished != ConversionStatus::kOk) return fail(finished, error);
   result.rowsWritten = extent.rows;
   result.sampleBytesRead = data.sampleBytesRead;

@@ -5,6 +5,7 @@
 // buckets of consecutive samples (first time, minimum, maximum, mean).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ struct WorkbookRequest {
   std::string fileName;      // the input's name, for the Settings sheet and the title
   std::int64_t maxRows = 0;  // 0: as many as a sheet holds
   bool replace = false;      // replace an existing output
+  // The counter the progress bar follows: the program's own, also when the
+  // writer runs in a module that has its own copy of the conversion core.
+  std::atomic<int>* progress = &ConversionProgress;
 };
 
 // Writes the workbook of record to outputPath, appearing only when complete

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the packages scripts/release.sh left in dist/ the way users get them:
 #  - the .deb: installed with apt-get (root), korvane-convert converts the
-#    demo waveform from a folder outside the source tree, man and the bash
+#    demo waveform from a folder outside the source tree (also into the
+#    formats whose writers are modules), man and the bash
 #    completion know it; then the package is removed again;
 #  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
 #    characters, and both .exe files run from there under Wine with nothing
@@ -68,6 +69,15 @@ else
   else
     fail "installed korvane-convert did not convert the demo as the build does"
   fi
+  # The writers in modules (mat, wav, xlsx), found beside the installed program.
+  for format in mat wav xlsx; do
+    if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" \
+          korvane-convert -q -f $format demo.wfm) && [[ -s $work/user/demo.$format ]]; then
+      pass "installed korvane-convert writes $format (its module found)"
+    else
+      fail "installed korvane-convert did not write $format"
+    fi
+  done
   if man -w korvane-convert >/dev/null 2>&1 &&
       MANWIDTH=80 man korvane-convert 2>/dev/null | grep -q -- '--directory DIR'; then
     pass "man korvane-convert ($(man -w korvane-convert))"

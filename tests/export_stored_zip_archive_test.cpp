@@ -1,8 +1,10 @@
 // The append-only zip writer: archives of every layout it makes (empty,
 // small, entries across its buffer, ZIP64 sizes, offsets and entry counts
-// reached with a lowered threshold) read back and CRC-checked by Python's
-// zipfile and by unzip -t where they are installed; and its failures (a
-// producer's, a short producer, the output's) reported as they happened.
+// reached with a lowered threshold, pieces checksummed by the writing thread
+// with CRC fields filled in there, one across two pieces) read back and
+// CRC-checked by Python's zipfile (also each data descriptor's CRC) and by
+// unzip -t where they are installed; and its failures (a producer's, a short
+// producer, the output's) reported as they happened.
 #ifdef KORVANE_HAVE_EXPORTS
 #include "export/stored_zip_archive.h"
 
@@ -91,7 +93,14 @@ with zipfile.ZipFile(path) as z:
         want = bytes((k * 7 + len(name.encode())) & 0xff for k in range(len(data)))
         assert data == want, name
 with open(path, 'rb') as f:
-    has64 = b'PK\x06\x06' in f.read()[-200:]
+    whole = f.read()
+for info in infos:
+    at = info.header_offset
+    start = at + 30 + int.from_bytes(whole[at + 26:at + 28], 'little') + int.from_bytes(whole[at + 28:at + 30], 'little')
+    descriptor = whole[start + info.file_size:start + info.file_size + 8]
+    assert descriptor[:4] == b'PK\x07\x08', info.filename
+    assert int.from_bytes(descriptor[4:], 'little') == info.CRC, 'descriptor CRC of ' + info.filename
+has64 = b'PK\x06\x06' in whole[-200:]
 assert has64 == zip64, 'ZIP64 end records: %s' % has64
 )PY";
 
@@ -100,6 +109,7 @@ struct ArchiveCase {
   std::vector<std::pair<std::string, std::uint64_t>> entries;
   std::uint64_t zip64Threshold;
   bool zip64End;  // whether the end needs the ZIP64 records
+  std::size_t writerChecksumEvery = 0;
 };
 
 TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
@@ -125,6 +135,15 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
        true},
       {"ZIP64 offsets only", {{"x", 60}, {"y", 60}, {"z", 60}}, 100, true},
       {"65536 entries: a ZIP64 count", many, kZip64Threshold, true},
+      {"every whole piece checksummed by the writing thread",
+       {{"a", (3u << 20) + 5}, {"b", 1u << 20}, {"c", 2}},
+       kZip64Threshold,
+       false,
+       1},
+      {"every third piece, ZIP64 sizes", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true, 3},
+      // The local header (31 bytes) and 262107 bytes of data put the CRC of
+      // the descriptor on the second and third pieces (128 KiB each).
+      {"a CRC filled in across two pieces", {{"a", 262107}, {"b", 7}}, kZip64Threshold, false, 1},
   };
   testing::ScratchDir dir;
   for (const ArchiveCase& c : cases) {
@@ -137,6 +156,7 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
     std::string expected;
     {
       StoredZipArchive archive(output.get(), 0, c.zip64Threshold);
+      archive.ChecksumOnWritingThread(c.writerChecksumEvery);
       for (const auto& [name, size] : c.entries) {
         ASSERT_TRUE(archive.AddEntry(name, std::make_unique<PatternProducer>(name, size, 4099)));
         expected += name + ":" + std::to_string(size) + "\n";

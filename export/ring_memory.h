@@ -1,0 +1,24 @@
+// Memory for the exports' rings and read buffers, on 2 MiB pages where the
+// system gives them (transparent huge pages on request). Under the
+// hypervisor this runs on, each first touch of a 4 KiB page costs about
+// 10 us: a 4 MiB ring took 10 ms to fill the first time, on huge pages
+// 0.3 ms.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace korvane {
+
+struct RingMemoryRelease {
+  std::size_t mappedBytes = 0;
+  void operator()(unsigned char* memory) const;
+};
+
+using RingMemory = std::unique_ptr<unsigned char[], RingMemoryRelease>;
+
+// At least bytes of memory, aligned to 2 MiB and not cleared beyond what the
+// system does; throws std::bad_alloc when there is none, as new does.
+RingMemory AllocateRingMemory(std::size_t bytes);
+
+}  // namespace korvane

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks the installed program and its writer modules (korvane-mat.so,
+# korvane-wav.so, korvane-xlsx.so): installed into a fresh prefix, the program
+# loads none of their libraries at start, finds each module beside it
+# wherever the tree is moved, and without a module refuses that format with
+# one line naming it, writing nothing, while the other formats still work. A
+# module in the current folder is never used.
+#   export_modules_test.sh BUILD_DIR DEMO.wfm
+# Exits 0 when every check passes, 1 otherwise.
+set -uo pipefail
+
+build=$(realpath "$1")
+demo=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failed=0
+pass() { echo "PASS $1"; }
+fail() { echo "FAIL $1"; failed=1; }
+
+if ! cmake --install "$build" --prefix "$work/installed" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  echo "FAIL cmake --install"
+  exit 1
+fi
+# A moved tree: the program finds its modules relative to itself.
+mv "$work/installed" "$work/moved"
+program=$work/moved/bin/korvane-convert
+modules=$(dirname "$(find "$work/moved" -name korvane-mat.so)")
+
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+if [[ $needed == *hdf5* || $needed == *matio* || $needed == *sndfile* || $needed == *xlsxwriter* ]]; then
+  fail "the program itself needs $needed"
+else
+  pass "the program needs only $needed"
+fi
+
+mkdir "$work/run"
+cd "$work/run" || exit 1
+for format in npz sr mat wav xlsx; do
+  if "$program" -q -f $format "$demo" -o "out.$format" 2>"$work/err" && [[ -s out.$format ]]; then
+    pass "installed program writes $format"
+  else
+    fail "installed program writes $format: $(cat "$work/err")"
+  fi
+done
+
+# Without the modules; one of them in the current folder must not count.
+mv "$modules" "$work/modules-away"
+cp "$work/modules-away/korvane-mat.so" .
+for format in mat wav xlsx; do
+  rm -f "out.$format"
+  "$program" -q -f $format "$demo" -o "out.$format" 2>"$work/err"
+  status=$?
+  line=$(cat "$work/err")
+  if [[ $status == 1 && ! -e out.$format && $(wc -l <"$work/err") == 1 &&
+        $line == "korvane-convert: korvane-$format.so: cannot load the $format writer ("*")" ]]; then
+    pass "without its module, $format is refused: $line"
+  else
+    fail "without its module, $format gave status $status, output $(ls out.$format 2>&1), '$line'"
+  fi
+done
+rm -f out.npz
+if "$program" -q -f npz "$demo" -o out.npz && [[ -s out.npz ]]; then
+  pass "without the modules, npz is still written"
+else
+  fail "without the modules, npz is not written"
+fi
+exit $failed
