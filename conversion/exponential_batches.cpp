@@ -30,9 +30,7 @@ using namespace format_detail;
 
 #define KORVANE_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
 
-// Lanes of scaled magnitudes y (meant to lie in [10^6, 10^7)) to their
-// digits "d.dddddd", 0 in every lane not in `usable` or that the quick path
-// cannot decide there.
+// QuickSevenDigits in each lane: 0 also in every lane not in `usable`.
 KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable) {
   const __m512d low = _mm512_set1_pd(1e6);
   const __m512d half = _mm512_set1_pd(0.5);
@@ -123,7 +121,7 @@ KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int cou
         _mm512_mask_mul_pd(lowScaled, above, lowScaled, _mm512_set1_pd(QuickPow10(-1)));
     const __m512i text = SevenDigitLanes(scaled, inRange);
     _mm512_mask_storeu_epi64(digits + k, lanes, text);
-    // "e+ddd"/"e-ddd" (|exponent| below 100 here), and the sign in the top byte.
+    // QuickExponentWord in each lane (|exponent| below 100 here).
     const __m512i exponent =
         _mm512_cvtepi32_epi64(_mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1)));
     const __m512i size = _mm512_abs_epi64(exponent);

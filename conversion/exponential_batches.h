@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 namespace korvane {
 
@@ -28,21 +27,9 @@ void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
                     std::uint64_t* digits);
 
 // The amplitude texts of count 32-bit little-endian samples: digits as
-// above (0: format in full), and in exponents the five characters
-// "e+ddd"/"e-ddd" from the lowest byte up, with the top byte 1 when the
-// amplitude is negative.
+// above (0: format in full), and in exponents the QuickExponentWord of each
+// (number_format_detail.h); format_detail::AppendQuickText writes them.
 void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
                           std::uint64_t* digits, std::uint64_t* exponents);
-
-// Writes the text of one value a batch made (digits not 0) at out: the
-// sign, the digits and the exponent; returns one past its end.
-inline char* AppendBatchedText(std::uint64_t digits, std::uint64_t exponent, char* out) {
-  out[0] = '-';
-  out += exponent >> 56;
-  std::memcpy(out, &digits, 8);
-  std::memcpy(out + 8, &exponent, 4);
-  out[12] = static_cast<char>(exponent >> 32);
-  return out + 13;
-}
 
 }  // namespace korvane

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cmath>
 
 #include "conversion/exact_decimal.h"
 
@@ -325,6 +327,41 @@ inline std::uint64_t SevenDigitText(std::uint32_t n) {
   const std::uint64_t text = digits + 0x3030303030303030u;
   // Drop the leading '0' and put the point after the first digit.
   return (text & ~std::uint64_t{0xFFFF}) | (text >> 8 & 0xFFu) | std::uint64_t{'.'} << 8;
+}
+
+// The seven printed digits of a scaled magnitude y meant to lie in [10^6,
+// 10^7), as SevenDigitText; 0 where the quick path cannot decide (y outside
+// that range, within the margin of a rounding boundary, or rounding up to
+// 10^7). exponential_batches.cpp does the same in each vector lane.
+inline std::uint64_t QuickSevenDigits(double scaled) {
+  if (!(scaled >= 1e6 && scaled < 1e7)) return 0;
+  const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - whole;  // exact: both below 2^24
+  const std::uint32_t printed = whole + (fraction > 0.5 ? 1u : 0u);
+  if (std::fabs(fraction - 0.5) < kQuickRoundingMargin || printed >= 10000000u) return 0;
+  return SevenDigitText(printed);
+}
+
+// The rest of a quick text in one word: "e+ddd"/"e-ddd" from the lowest
+// byte up, and the top byte 1 when the value is negative. The vector code
+// builds the same word lane by lane.
+inline std::uint64_t QuickExponentWord(int exponent10, bool negative) {
+  assert(exponent10 > -1000 && exponent10 < 1000);
+  const std::uint64_t sign = exponent10 < 0 ? '-' : '+';
+  const std::uint64_t size = static_cast<std::uint64_t>(exponent10 < 0 ? -exponent10 : exponent10);
+  return std::uint64_t{'e'} | sign << 8 | ('0' + size / 100) << 16 | ('0' + size / 10 % 10) << 24 |
+         ('0' + size % 10) << 32 | std::uint64_t{negative ? 1u : 0u} << 56;
+}
+
+// Writes a quick text (digits not 0) at out: the sign, the digits and the
+// exponent; returns one past its end.
+inline char* AppendQuickText(std::uint64_t digits, std::uint64_t exponentWord, char* out) {
+  out[0] = '-';
+  out += exponentWord >> 56;
+  std::memcpy(out, &digits, 8);
+  std::memcpy(out + 8, &exponentWord, 4);
+  out[12] = static_cast<char>(exponentWord >> 32);
+  return out + 13;
 }
 
 }  // namespace korvane::format_detail

@@ -88,7 +88,7 @@ inline char* TableRowFormatter::AppendAmplitude(const AmplitudeSource& source, s
       const std::size_t k = static_cast<std::size_t>(index - source.batch->firstIndex);
       const std::uint64_t digits = source.batch->digits[k];
       if (digits == 0) return format(Sample32At(source.samples, index), out);
-      return AppendBatchedText(digits, source.batch->exponents[k], out);
+      return format_detail::AppendQuickText(digits, source.batch->exponents[k], out);
     }
     const std::int32_t sample = Sample32At(source.samples, index);
     // A slot copy ends at most two bytes past a 14-character text: the
@@ -147,7 +147,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
         AmplitudeTextBatch32(samples + (row - first) * 4, static_cast<int>(end - row),
                              quantities_.amplitudeStep, batch.digits, batch.exponents);
       }
-      out = AppendPlainRows(row, end, first, runs, source, out);
+      out = AppendPlainRows(row, end, first, runs, times, source, out);
       row = end;
     }
   }
@@ -155,8 +155,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
 }
 
 char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
-                                         bool runs, const AmplitudeSource& source,
-                                         char* out) const {
+                                         bool runs, const TimeColumn& times,
+                                         const AmplitudeSource& source, char* out) const {
   const double step = quantities_.timeStep;
   if (!runs) {
     // Neighbouring rows mostly differ: each one's text is made in place.
@@ -179,7 +179,6 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
     }
     return out;
   }
-  const TimeColumn times(step);
   TimeText text = times.At(row);
   while (row < end) {
     TimeText next;

@@ -10,6 +10,7 @@
 #include "conversion/derived_quantities.h"
 #include "conversion/labelled_rows.h"
 #include "conversion/local_clock.h"
+#include "conversion/time_column.h"
 
 namespace korvane {
 
@@ -63,7 +64,7 @@ class TableRowFormatter {
   // Plain rows row..end-1, all in one decade of time or all where runs of
   // rows share a time text.
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
-                        const AmplitudeSource& source, char* out) const;
+                        const TimeColumn& times, const AmplitudeSource& source, char* out) const;
 
   DerivedQuantities quantities_;
   LabelledRows labelledRows_;

@@ -1,7 +1,5 @@
 #include "conversion/time_column.h"
 
-#include <cstring>
-
 namespace korvane {
 
 bool TimeColumn::RunsWorthFinding(std::int64_t row, std::int64_t last, std::int64_t* until) const {
@@ -100,13 +98,7 @@ DecadeTimeTexts::DecadeTimeTexts(double step, std::int64_t row)
       --decade;
     } else {
       scale_ = format_detail::QuickPow10(scale);
-      const int digits = decade < 0 ? -decade : decade;
-      exponent_[0] = 'e';
-      exponent_[1] = decade < 0 ? '-' : '+';
-      exponent_[2] = static_cast<char>('0' + digits / 100);
-      exponent_[3] = static_cast<char>('0' + digits / 10 % 10);
-      exponent_[4] = static_cast<char>('0' + digits % 10);
-      std::memcpy(&exponentWord_, exponent_, sizeof exponent_);
+      exponentWord_ = format_detail::QuickExponentWord(decade, negative_);
       return;
     }
   }

@@ -82,22 +82,8 @@ class DecadeTimeTexts {
 
   // Writes the "%e" text of row's time at out; returns one past its end.
   char* Append(std::int64_t row, char* out) const {
-    const double value = static_cast<double>(row) * step_;
-    const double scaled = std::fabs(value) * scale_;
-    if (scaled >= 1e6 && scaled < 1e7) {
-      const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
-      const double fraction = scaled - whole;  // exact: both below 2^24
-      const std::uint32_t printed = whole + (fraction > 0.5 ? 1u : 0u);
-      if (std::fabs(fraction - 0.5) >= format_detail::kQuickRoundingMargin && printed < 10000000u) {
-        out[0] = '-';
-        out += negative_ ? 1 : 0;
-        const std::uint64_t digits = format_detail::SevenDigitText(printed);
-        std::memcpy(out, &digits, sizeof digits);
-        std::memcpy(out + 8, exponent_, sizeof exponent_);
-        return out + 8 + sizeof exponent_;
-      }
-    }
-    return FormatExponential(value, out);
+    const double scaled = std::fabs(static_cast<double>(row) * step_) * scale_;
+    return AppendDigits(format_detail::QuickSevenDigits(scaled), row, out);
   }
 
   // A plain row's start ",,," and its time from digits made before: for
@@ -119,18 +105,13 @@ class DecadeTimeTexts {
   // The same from digits made before ("d.dddddd", or 0 to format in full).
   char* AppendDigits(std::uint64_t digits, std::int64_t row, char* out) const {
     if (digits == 0) return FormatExponential(static_cast<double>(row) * step_, out);
-    out[0] = '-';
-    out += negative_ ? 1 : 0;
-    std::memcpy(out, &digits, sizeof digits);
-    std::memcpy(out + 8, exponent_, sizeof exponent_);
-    return out + 8 + sizeof exponent_;
+    return format_detail::AppendQuickText(digits, exponentWord_, out);
   }
 
  private:
   double step_;
   double scale_ = 0;                // 10^(6 - decade); 0 when no decade can be told
-  char exponent_[5] = {};           // "e-003"
-  std::uint64_t exponentWord_ = 0;  // the same in the low five bytes
+  std::uint64_t exponentWord_ = 0;  // QuickExponentWord of the decade
   bool negative_;
 };
 

@@ -104,7 +104,7 @@ int CheckAmplitudes(const std::vector<std::int32_t>& samples, double step) {
     if (digits[i] == 0) continue;
     ++made;
     char text[kMaxExponentialLength + 8];
-    const std::string got(text, AppendBatchedText(digits[i], exponents[i], text));
+    const std::string got(text, format_detail::AppendQuickText(digits[i], exponents[i], text));
     EXPECT_EQ(got, Exact(AmplitudeOf32(samples[i], step)))
         << "sample " << samples[i] << ", step " << step;
   }

@@ -120,7 +120,8 @@ void CompareBatches(const std::int32_t* samples, std::size_t count, double step)
   for (std::size_t i = 0; i < count; ++i) {
     if (digits[i] == 0) continue;
     const double amplitude = korvane::AmplitudeOf32(samples[i], step);
-    const std::string batched(text, korvane::AppendBatchedText(digits[i], exponents[i], text));
+    const std::string batched(
+        text, korvane::format_detail::AppendQuickText(digits[i], exponents[i], text));
     const std::string exactE(exact, korvane::FormatExponentialExact(amplitude, exact));
     if (batched != exactE) BatchMismatch("amplitude", amplitude, batched, exactE);
   }
