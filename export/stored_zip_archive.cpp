@@ -1,13 +1,12 @@
 #include "export/stored_zip_archive.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "conversion/convert.h"
+#include "export/crc32.h"
 #include "export/crc32_combine.h"
 
 namespace korvane {
@@ -149,7 +148,7 @@ void StoredZipArchive::ChecksumPart(Entry& entry, std::size_t from, std::uint32_
     entry.checksumLater = true;
     return;
   }
-  *run = static_cast<std::uint32_t>(libdeflate_crc32(*run, piece() + from, size));
+  *run = Crc32(*run, piece() + from, size);
   *runLength += size;
 }
 
@@ -160,10 +159,9 @@ void StoredZipArchive::BeforeWrite(std::size_t number, unsigned char* piece) {
     switch (step.kind) {
       case ChecksumStep::kMadePart:
       case ChecksumStep::kPiecePart: {
-        const std::uint32_t crc =
-            step.kind == ChecksumStep::kMadePart
-                ? step.crc
-                : static_cast<std::uint32_t>(libdeflate_crc32(0, piece + step.offset, step.length));
+        const std::uint32_t crc = step.kind == ChecksumStep::kMadePart
+                                      ? step.crc
+                                      : Crc32(0, piece + step.offset, step.length);
         const std::uint32_t shift =
             step.length == kPieceBytes ? pieceShift_ : Crc32LengthShift(step.length);
         entry.writerCrc = Crc32Combine(entry.writerCrc, crc, shift);
