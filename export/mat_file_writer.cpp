@@ -163,8 +163,10 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
     ConvertedBlocks blocks(
         record, kSamplesPerBlock, kTimeBytes + sizeof(float) * kSamplesPerBlock, kBlocksInFlight,
         [&record](std::int64_t first, const SampleView& block, unsigned char* out) {
-          FillSampleTimes(record, first, block.count, reinterpret_cast<double*>(out));
-          FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out + kTimeBytes));
+          FillSampleTimes(record, first, block.count, reinterpret_cast<double*>(out),
+                          ValueStores::kPastCache);
+          FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out + kTimeBytes),
+                               ValueStores::kPastCache);
         },
         options.cancel);
     ConvertedBlocks::Block block;

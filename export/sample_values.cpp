@@ -1,7 +1,13 @@
 #include "export/sample_values.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "conversion/derived_quantities.h"
 
@@ -85,6 +91,51 @@ inline void ForEachAmplitude(double step, const SampleView& block, Put put) {
   }
 }
 
+// Copies size bytes to out past the cache where the processor can.
+inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::size_t size) {
+#if defined(__SSE2__)
+  if (reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+    std::size_t done = 0;
+    for (; done + 16 <= size; done += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+    }
+    std::memcpy(out + done, from + done, size - done);
+    return;
+  }
+#endif
+  std::memcpy(out, from, size);
+}
+
+// Orders the stores past the cache before those after (the hand-over).
+inline void EndCopiesPastCache() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// fill(first, count, out) makes values first .. first + count - 1 at out;
+// past the cache they are made kStaged at a time into a buffer that stays
+// in the first-level cache and copied on from there.
+constexpr std::int64_t kStaged = 2048;
+
+template <typename T, typename Fill>
+inline void FillValues(T* out, std::int64_t count, ValueStores stores, Fill fill) {
+  if (stores == ValueStores::kCached) {
+    fill(0, count, out);
+    return;
+  }
+  alignas(64) T staged[kStaged];
+  for (std::int64_t first = 0; first < count; first += kStaged) {
+    const std::int64_t part = count - first < kStaged ? count - first : kStaged;
+    fill(first, part, staged);
+    CopyPastCache(reinterpret_cast<unsigned char*>(out + first),
+                  reinterpret_cast<const unsigned char*>(staged),
+                  static_cast<std::size_t>(part) * sizeof(T));
+  }
+  EndCopiesPastCache();
+}
+
 }  // namespace
 
 KORVANE_WIDE_LOOPS void PutSampleTimes(double timeStep, std::int64_t firstSample,
@@ -100,15 +151,26 @@ KORVANE_WIDE_LOOPS void PutSampleAmplitudes(double amplitudeStep, const SampleVi
 }
 
 KORVANE_WIDE_LOOPS void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample,
-                                        std::int64_t count, double* times) {
-  ForEachTime(record.quantities.timeStep, firstSample, count,
-              [times](std::int64_t k, double time) { times[k] = time; });
+                                        std::int64_t count, double* times, ValueStores stores) {
+  const double step = record.quantities.timeStep;
+  FillValues(times, count, stores, [&](std::int64_t first, std::int64_t part, double* values) {
+    // Sample firstSample + first + k is exact in double however it is split.
+    ForEachTime(step, firstSample + first, part,
+                [values](std::int64_t k, double time) { values[k] = time; });
+  });
 }
 
 KORVANE_WIDE_LOOPS void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block,
-                                             float* amplitudes) {
-  ForEachAmplitude(record.quantities.amplitudeStep, block,
-                   [amplitudes](std::int64_t k, float amplitude) { amplitudes[k] = amplitude; });
+                                             float* amplitudes, ValueStores stores) {
+  const double step = record.quantities.amplitudeStep;
+  FillValues(
+      amplitudes, block.count, stores, [&](std::int64_t first, std::int64_t part, float* values) {
+        SampleView slice = block;
+        slice.bytes += first * block.width;
+        slice.count = part;
+        ForEachAmplitude(step, slice,
+                         [values](std::int64_t k, float amplitude) { values[k] = amplitude; });
+      });
 }
 
 }  // namespace korvane

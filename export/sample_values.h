@@ -10,12 +10,22 @@
 
 namespace korvane {
 
+// Where the Fill functions store the values. Past the cache (stores that go
+// to memory without first fetching the lines) suits blocks that another
+// thread hands to the kernel while this one fills the next: plain stores
+// into lines the other core read last fetch them back first, which made the
+// mat export's converting thread three times slower than the same work
+// alone. When both threads share one core, though, the values are better
+// left in the cache.
+enum class ValueStores { kCached, kPastCache };
+
 // times[k] = the time of sample firstSample + k, for k < count.
 void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
-                     double* times);
+                     double* times, ValueStores stores = ValueStores::kCached);
 
 // amplitudes[k] = the amplitude of the block's sample k, for k < block.count.
-void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes);
+void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes,
+                          ValueStores stores = ValueStores::kCached);
 
 // The same values as the files store them, IEEE little-endian at out (which
 // need not be aligned): 8 bytes per time, 4 per amplitude.

@@ -229,26 +229,39 @@ TEST(MatWavWriters, WavSamplesAreTheTablesFloatsBitForBit) {
 }
 
 // The block arithmetic against the one-sample functions, far into a long
-// record and for the steps that stress the time column.
+// record and for the steps that stress the time column; blocks longer than
+// the values staged at a time, stored through the cache and past it, to
+// aligned and unaligned places.
 TEST(MatWavWriters, BlockValuesAreSampleTimeAndAmplitudeAtAnyOffset) {
-  const WaveFileBuilder wave = Samples32(64);
+  constexpr std::int64_t kCount = 5000;
+  const WaveFileBuilder wave = Samples32(kCount);
   WaveRecord record = RecordOf(wave);
+  std::vector<double> times(kCount + 1);
   for (const double step : testing::kTimeColumnSteps) {
     record.quantities.timeStep = step;
     for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1} << 20,
                                      (std::int64_t{1} << 40) + 3, (std::int64_t{1} << 52) - 5}) {
-      double times[8];
-      FillSampleTimes(record, first, 8, times);
-      for (int k = 0; k < 8; ++k) {
-        EXPECT_TRUE(SameBits(times[k], SampleTime(record, first + k)))
-            << "step " << step << ", sample " << first + k;
+      for (const std::int64_t count : {std::int64_t{8}, kCount}) {
+        for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
+          for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
+            FillSampleTimes(record, first, count, times.data() + at, stores);
+            for (std::int64_t k = 0; k < count; ++k) {
+              ASSERT_TRUE(SameBits(times[at + k], SampleTime(record, first + k)))
+                  << "step " << step << ", sample " << first + k << ", count " << count;
+            }
+          }
+        }
       }
     }
   }
-  float amplitudes[64];
-  FillSampleAmplitudes(record, record.samples, amplitudes);
-  for (int i = 0; i < 64; ++i)
-    EXPECT_TRUE(SameBits(amplitudes[i], SampleAmplitude(record, i))) << i;
+  std::vector<float> amplitudes(kCount + 1);
+  for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
+      FillSampleAmplitudes(record, record.samples, amplitudes.data() + at, stores);
+      for (std::int64_t i = 0; i < kCount; ++i)
+        ASSERT_TRUE(SameBits(amplitudes[at + i], SampleAmplitude(record, i))) << i;
+    }
+  }
 }
 
 // ---- the settings -------------------------------------------------------
