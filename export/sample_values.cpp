@@ -1,15 +1,10 @@
 #include "export/sample_values.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "conversion/derived_quantities.h"
+#include "export/past_cache.h"
 
 // The loops below are built twice, for processors with AVX2 and for any,
 // and the loader picks one: the same operations in wider registers, so the
@@ -89,29 +84,6 @@ inline void ForEachAmplitude(double step, const SampleView& block, Put put) {
       put(k, static_cast<float>(AmplitudeOf16(Load16(samples, k), step)));
     }
   }
-}
-
-// Copies size bytes to out past the cache where the processor can.
-inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::size_t size) {
-#if defined(__SSE2__)
-  if (reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
-    std::size_t done = 0;
-    for (; done + 16 <= size; done += 16) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
-    }
-    std::memcpy(out + done, from + done, size - done);
-    return;
-  }
-#endif
-  std::memcpy(out, from, size);
-}
-
-// Orders the stores past the cache before those after (the hand-over).
-inline void EndCopiesPastCache() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
 }
 
 // fill(first, count, out) makes values first .. first + count - 1 at out;

@@ -10,13 +10,8 @@
 
 namespace korvane {
 
-// Where the Fill functions store the values. Past the cache (stores that go
-// to memory without first fetching the lines) suits blocks that another
-// thread hands to the kernel while this one fills the next: plain stores
-// into lines the other core read last fetch them back first, which made the
-// mat export's converting thread three times slower than the same work
-// alone. When both threads share one core, though, the values are better
-// left in the cache.
+// Where the Fill functions store the values: in the cache, or past it for
+// blocks another thread hands to the kernel (past_cache.h).
 enum class ValueStores { kCached, kPastCache };
 
 // times[k] = the time of sample firstSample + k, for k < count.

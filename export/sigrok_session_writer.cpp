@@ -14,8 +14,6 @@ namespace {
 // Samples per analog chunk: 4 MiB of floats, the payload sigrok's session
 // reader hands on at a time.
 constexpr std::int64_t kChunkSamples = 1 << 20;
-// Every second piece of the samples is checksummed by the writing thread.
-constexpr std::size_t kWriterChecksumsEvery = 2;
 
 // The rate as sigrok words it when that is exact ("500 MHz"), else in hertz.
 std::string SampleRateText(std::int64_t hertz) {
@@ -82,8 +80,10 @@ ConversionResult WriteSigrokSession(const WaveRecord& record, const char* output
   ConversionResult result =
       WriteNewZipFile(outputPath, request.replace, total, [&](StoredZipArchive& archive) {
         // Reading and converting the samples and checksumming them all took
-        // the making thread half again as long as the writing one took.
-        archive.ChecksumOnWritingThread(kWriterChecksumsEvery);
+        // the making thread half again as long as the writing one took, most
+        // of the converting spent fetching back lines the writing core had
+        // read: made and checksummed in the cache, stored past it.
+        archive.StagePastCache();
         bool added = archive.AddText("version", "2") && archive.AddText("metadata", metadata) &&
                      archive.AddText("settings.json", settingsJson);
         std::int64_t chunk = 1;

@@ -8,6 +8,7 @@
 #include "conversion/convert.h"
 #include "export/crc32.h"
 #include "export/crc32_combine.h"
+#include "export/past_cache.h"
 
 namespace korvane {
 
@@ -111,6 +112,7 @@ bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
 }
 
 void StoredZipArchive::Flush() {
+  if (staged_) EndCopiesPastCache();
   if (used_ > 0) {
     writer_->Write(used_);
     ++pieceNumber_;
@@ -227,8 +229,9 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     if (writeError_ != 0) break;
     const std::size_t room =
         static_cast<std::size_t>(std::min<std::uint64_t>(left, kPieceBytes - used_));
-    unsigned char* out = piece() + used_;
-    const std::int64_t count = entry.producer->Read(out, room, &result);
+    unsigned char* out = staged_ ? stage_ : piece() + used_;
+    const std::int64_t count =
+        entry.producer->Read(out, staged_ ? std::min(room, kStageBytes) : room, &result);
     if (count < 0) return result;
     if (count == 0) {
       result.status = ConversionStatus::kInputReadFailed;
@@ -236,6 +239,12 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
       return result;
     }
     const auto made = static_cast<std::size_t>(count);
+    if (staged_) {
+      run = Crc32(run, stage_, made);
+      runLength += made;
+      CopyPastCache(piece() + used_, stage_, made);
+      from = used_ + made;
+    }
     used_ += made;
     offset_ += made;
     left -= made;

@@ -57,6 +57,12 @@ class StoredZipArchive {
   // the writing thread too.
   void ChecksumOnWritingThread(std::size_t everyNthPiece) { writerChecksumEvery_ = everyNthPiece; }
 
+  // Entry bytes are made a few kilobytes at a time into a buffer that stays
+  // in the first-level cache, checksummed there and copied into the piece
+  // past the cache (past_cache.h), rather than made in the piece itself;
+  // every CRC is then the making thread's.
+  void StagePastCache() { staged_ = true; }
+
   // Writes every entry and the central directory. Returns kOk; a producer's
   // failure as it set it; kInputReadFailed (ENODATA) should a producer end
   // before its size; or kOutputWriteFailed with the system's reason. After a
@@ -116,6 +122,11 @@ class StoredZipArchive {
   int writeError_ = 0;             // the first failure of the output
   std::size_t pieceNumber_ = 0;    // of the current piece, from 0
   std::size_t writerChecksumEvery_ = 0;
+  bool staged_ = false;
+  // Entry bytes made at a time when staged: 8 KiB, beside the samples they
+  // are made of in the first-level cache.
+  static constexpr std::size_t kStageBytes = 1 << 13;
+  alignas(64) unsigned char stage_[kStageBytes];
   std::uint32_t pieceShift_ = 0;  // Crc32LengthShift of a whole piece
   // For each piece of the writer's ring: the steps before it is written.
   std::vector<std::vector<ChecksumStep>> steps_;

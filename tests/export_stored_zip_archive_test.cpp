@@ -110,6 +110,7 @@ struct ArchiveCase {
   std::uint64_t zip64Threshold;
   bool zip64End;  // whether the end needs the ZIP64 records
   std::size_t writerChecksumEvery = 0;
+  bool staged = false;  // made and checksummed in a small buffer, then copied
 };
 
 TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
@@ -144,6 +145,13 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
       // The local header (31 bytes) and 262107 bytes of data put the CRC of
       // the descriptor on the second and third pieces (128 KiB each).
       {"a CRC filled in across two pieces", {{"a", 262107}, {"b", 7}}, kZip64Threshold, false, 1},
+      {"staged entries across the buffer",
+       {{"a", (3u << 20) + 5}, {"b", 1u << 20}, {"c", 2}},
+       kZip64Threshold,
+       false,
+       0,
+       true},
+      {"staged, ZIP64 sizes", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true, 0, true},
   };
   testing::ScratchDir dir;
   for (const ArchiveCase& c : cases) {
@@ -157,6 +165,7 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
     {
       StoredZipArchive archive(output.get(), 0, c.zip64Threshold);
       archive.ChecksumOnWritingThread(c.writerChecksumEvery);
+      if (c.staged) archive.StagePastCache();
       for (const auto& [name, size] : c.entries) {
         ASSERT_TRUE(archive.AddEntry(name, std::make_unique<PatternProducer>(name, size, 4099)));
         expected += name + ":" + std::to_string(size) + "\n";
