@@ -16,20 +16,21 @@
 
 namespace korvane {
 
-// Copies size bytes to out past the cache where the processor can.
+// Copies size bytes to out past the cache where the processor can (the
+// bytes before out's first 16-byte boundary through it).
 inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::size_t size) {
 #if defined(__SSE2__)
-  if (reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
-    std::size_t done = 0;
-    for (; done + 16 <= size; done += 16) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
-    }
-    std::memcpy(out + done, from + done, size - done);
-    return;
+  std::size_t done = (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16;
+  if (done > size) done = size;
+  std::memcpy(out, from, done);
+  for (; done + 16 <= size; done += 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
   }
-#endif
+  std::memcpy(out + done, from + done, size - done);
+#else
   std::memcpy(out, from, size);
+#endif
 }
 
 // Orders the copies past the cache before the stores after it (the hand-over

@@ -79,11 +79,9 @@ ConversionResult WriteSigrokSession(const WaveRecord& record, const char* output
   AmplitudeStream amplitudes(record, options.cancel);
   ConversionResult result =
       WriteNewZipFile(outputPath, request.replace, total, [&](StoredZipArchive& archive) {
-        // Reading and converting the samples and checksumming them all took
-        // the making thread half again as long as the writing one took, most
-        // of the converting spent fetching back lines the writing core had
-        // read: made and checksummed in the cache, stored past it.
-        archive.StagePastCache();
+        // Made and checksummed a few kilobytes at a time in the first-level
+        // cache, beside the samples they are made of.
+        archive.StageEntryBytes();
         bool added = archive.AddText("version", "2") && archive.AddText("metadata", metadata) &&
                      archive.AddText("settings.json", settingsJson);
         std::int64_t chunk = 1;

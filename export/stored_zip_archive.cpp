@@ -8,7 +8,6 @@
 #include "conversion/convert.h"
 #include "export/crc32.h"
 #include "export/crc32_combine.h"
-#include "export/past_cache.h"
 
 namespace korvane {
 
@@ -112,7 +111,6 @@ bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
 }
 
 void StoredZipArchive::Flush() {
-  if (staged_) EndCopiesPastCache();
   if (used_ > 0) {
     writer_->Write(used_);
     ++pieceNumber_;
@@ -242,7 +240,7 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     if (staged_) {
       run = Crc32(run, stage_, made);
       runLength += made;
-      CopyPastCache(piece() + used_, stage_, made);
+      std::memcpy(piece() + used_, stage_, made);
       from = used_ + made;
     }
     used_ += made;

@@ -58,10 +58,11 @@ class StoredZipArchive {
   void ChecksumOnWritingThread(std::size_t everyNthPiece) { writerChecksumEvery_ = everyNthPiece; }
 
   // Entry bytes are made a few kilobytes at a time into a buffer that stays
-  // in the first-level cache, checksummed there and copied into the piece
-  // past the cache (past_cache.h), rather than made in the piece itself;
-  // every CRC is then the making thread's.
-  void StagePastCache() { staged_ = true; }
+  // in the first-level cache, checksummed there and copied into the piece,
+  // rather than made in the piece itself; every CRC is then the making
+  // thread's. For bytes that are cheap to make: the sr export took a fifth
+  // less time so (docs/performance.md).
+  void StageEntryBytes() { staged_ = true; }
 
   // Writes every entry and the central directory. Returns kOk; a producer's
   // failure as it set it; kInputReadFailed (ENODATA) should a producer end

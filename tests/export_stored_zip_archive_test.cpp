@@ -165,7 +165,7 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
     {
       StoredZipArchive archive(output.get(), 0, c.zip64Threshold);
       archive.ChecksumOnWritingThread(c.writerChecksumEvery);
-      if (c.staged) archive.StagePastCache();
+      if (c.staged) archive.StageEntryBytes();
       for (const auto& [name, size] : c.entries) {
         ASSERT_TRUE(archive.AddEntry(name, std::make_unique<PatternProducer>(name, size, 4099)));
         expected += name + ":" + std::to_string(size) + "\n";
