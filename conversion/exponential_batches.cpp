@@ -140,6 +140,77 @@ KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int cou
   }
 }
 
+// A row ",,,<time>,<amplitude>,\n" is 32 bytes, or 33 with a '-' before the
+// amplitude: four 64-bit words and, for the longer row, a last '\n'. The
+// words of eight rows are made in four registers (word w of row r in lane r
+// of register w), turned into one register per two rows, and stored row by
+// row.
+KORVANE_WIDE int AppendQuickRowsWide(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
+                                     const std::uint64_t* amplitudeDigits,
+                                     const std::uint64_t* amplitudeExponents, int count,
+                                     char** out) {
+  constexpr std::int64_t kFiveBytes = 0xFFFFFFFFFF;
+  const __m512i rowStart = _mm512_set1_epi64(0x2C2C2C);  // ",,,"
+  const __m512i timeWord =
+      _mm512_set1_epi64(static_cast<std::int64_t>(timeExponent & kFiveBytes) << 24);
+  const __m512i comma = _mm512_set1_epi64(',');
+  const __m512i commaMinus = _mm512_set1_epi64(',' | '-' << 8);
+  const __m512i rowEnd = _mm512_set1_epi64(std::int64_t{','} << 48 | std::int64_t{'\n'} << 56);
+  const __m512i lastComma = _mm512_set1_epi64(std::int64_t{','} << 56);
+  const __m512i signByte = _mm512_set1_epi64(static_cast<std::int64_t>(0xFF00000000000000u));
+  // Lanes of two registers interleaved, then pairs of those into rows.
+  const __m512i firstHalves = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+  const __m512i secondHalves = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+  const __m512i rowsAB = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+  const __m512i rowsCD = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+  char* o = *out;
+  int k = 0;
+  for (; count - k >= 8; k += 8) {
+    const __m512i time = _mm512_loadu_si512(timeDigits + k);
+    const __m512i digits = _mm512_loadu_si512(amplitudeDigits + k);
+    if ((_mm512_test_epi64_mask(time, time) & _mm512_test_epi64_mask(digits, digits)) != 0xFF) {
+      break;
+    }
+    const __m512i exponent = _mm512_loadu_si512(amplitudeExponents + k);
+    const __mmask8 negative = _mm512_test_epi64_mask(exponent, signByte);
+    const __m512i exponentText = _mm512_and_si512(exponent, _mm512_set1_epi64(kFiveBytes));
+    const __m512i w0 = _mm512_or_si512(rowStart, _mm512_slli_epi64(time, 24));
+    const __m512i w1 = _mm512_or_si512(_mm512_srli_epi64(time, 40), timeWord);
+    const __m512i w2 =
+        _mm512_mask_blend_epi64(negative, _mm512_or_si512(comma, _mm512_slli_epi64(digits, 8)),
+                                _mm512_or_si512(commaMinus, _mm512_slli_epi64(digits, 16)));
+    const __m512i w3 = _mm512_mask_blend_epi64(
+        negative,
+        _mm512_or_si512(
+            _mm512_or_si512(_mm512_srli_epi64(digits, 56), _mm512_slli_epi64(exponentText, 8)),
+            rowEnd),
+        _mm512_or_si512(
+            _mm512_or_si512(_mm512_srli_epi64(digits, 48), _mm512_slli_epi64(exponentText, 16)),
+            lastComma));
+    const __m512i front[2] = {_mm512_permutex2var_epi64(w0, firstHalves, w1),
+                              _mm512_permutex2var_epi64(w0, secondHalves, w1)};
+    const __m512i back[2] = {_mm512_permutex2var_epi64(w2, firstHalves, w3),
+                             _mm512_permutex2var_epi64(w2, secondHalves, w3)};
+    unsigned longer = negative;
+    for (int half = 0; half < 2; ++half) {
+      const __m512i pairs[2] = {_mm512_permutex2var_epi64(front[half], rowsAB, back[half]),
+                                _mm512_permutex2var_epi64(front[half], rowsCD, back[half])};
+      for (const __m512i& pair : pairs) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm512_castsi512_si256(pair));
+        o[32] = '\n';
+        o += 32 + (longer & 1u);
+        longer >>= 1;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm512_extracti64x4_epi64(pair, 1));
+        o[32] = '\n';
+        o += 32 + (longer & 1u);
+        longer >>= 1;
+      }
+    }
+  }
+  *out = o;
+  return k;
+}
+
 }  // namespace
 
 bool ExponentialBatchesAvailable() {
@@ -159,6 +230,13 @@ void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplit
   AmplitudeTextBatch32Wide(samples, count, amplitudeStep, digits, exponents);
 }
 
+int AppendQuickRows(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
+                    const std::uint64_t* amplitudeDigits, const std::uint64_t* amplitudeExponents,
+                    int count, char** out) {
+  return AppendQuickRowsWide(timeDigits, timeExponent, amplitudeDigits, amplitudeExponents, count,
+                             out);
+}
+
 #pragma GCC diagnostic pop
 
 #else
@@ -169,6 +247,12 @@ void TimeDigitBatch(std::int64_t, int, double, double, std::uint64_t*) { assert(
 
 void AmplitudeTextBatch32(const unsigned char*, int, double, std::uint64_t*, std::uint64_t*) {
   assert(false);
+}
+
+int AppendQuickRows(const std::uint64_t*, std::uint64_t, const std::uint64_t*, const std::uint64_t*,
+                    int, char**) {
+  assert(false);
+  return 0;
 }
 
 #endif

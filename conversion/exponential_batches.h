@@ -32,4 +32,15 @@ void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
 void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
                           std::uint64_t* digits, std::uint64_t* exponents);
 
+// Writes plain rows ",,,<time>,<amplitude>,\n" from such texts, eight rows
+// at a time: for each row the digits of its time (not negative), whose
+// exponent word timeExponent is shared by all of them, and its amplitude's
+// digits and exponent word. Stops at the first group of eight rows with a
+// text that is not quick (digits 0), and where fewer than eight rows are
+// left; returns how many rows it wrote and moves *out past them. It may
+// write one byte past the last row (the 33rd of a 32-byte row).
+int AppendQuickRows(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
+                    const std::uint64_t* amplitudeDigits, const std::uint64_t* amplitudeExponents,
+                    int count, char** out);
+
 }  // namespace korvane

@@ -364,4 +364,19 @@ inline char* AppendQuickText(std::uint64_t digits, std::uint64_t exponentWord, c
   return out + 13;
 }
 
+// The reverse for a finished text: its digits and exponent word as
+// AppendQuickText takes them, when it has the shape "d.dddddde+ddd" (with
+// '-' in front or not) that AppendQuickText writes back byte for byte;
+// false, and nothing set, otherwise.
+inline bool SplitQuickText(const char* text, std::size_t length, std::uint64_t* digits,
+                           std::uint64_t* exponentWord) {
+  const bool negative = text[0] == '-';
+  if (length != (negative ? 14u : 13u)) return false;
+  std::uint64_t word = 0;
+  std::memcpy(digits, text + negative, 8);
+  std::memcpy(&word, text + negative + 8, 5);
+  *exponentWord = word | std::uint64_t{negative ? 1u : 0u} << 56;
+  return true;
+}
+
 }  // namespace korvane::format_detail

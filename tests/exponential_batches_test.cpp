@@ -17,6 +17,7 @@
 
 #include "conversion/derived_quantities.h"
 #include "conversion/number_format.h"
+#include "conversion/number_format_detail.h"
 #include "conversion/time_column.h"
 
 namespace korvane {
@@ -173,6 +174,88 @@ TEST(ExponentialBatches, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly)
     for (std::int32_t d = -3; d <= 3; ++d) samples.push_back(base * 8 + d);
   }
   for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0}) CheckAmplitudes(samples, step);
+}
+
+// The text AppendQuickRows should write for rows k..count-1.
+std::string ScalarRows(const std::vector<std::uint64_t>& time, std::uint64_t timeExponent,
+                       const std::vector<std::uint64_t>& digits,
+                       const std::vector<std::uint64_t>& exponents, std::size_t from,
+                       std::size_t to) {
+  std::string rows;
+  for (std::size_t k = from; k < to; ++k) {
+    char text[2 * kMaxExponentialLength + 8];
+    char* end = format_detail::AppendQuickText(time[k], timeExponent, text);
+    rows += ",,," + std::string(text, end) + ",";
+    end = format_detail::AppendQuickText(digits[k], exponents[k], text);
+    rows += std::string(text, end) + ",\n";
+  }
+  return rows;
+}
+
+TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowText) {
+  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+  // Texts made by the batches, amplitudes of both signs and mixed within
+  // each group of eight.
+  constexpr int kRows = 64;
+  std::vector<std::int32_t> samples(kRows);
+  std::mt19937_64 random(3);
+  for (std::int32_t& sample : samples)
+    sample = static_cast<std::int32_t>(random() % 200001) - 100000;
+  std::vector<unsigned char> bytes(samples.size() * 4);
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  const double step = 2e-9;
+  const DecadeTimeTexts decade(step, 5000000);
+  std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
+  TimeDigitBatch(5000000, kRows, step, decade.scale(), time.data());
+  AmplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
+  for (int k = 0; k < kRows; ++k) {
+    ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
+    ASSERT_NE(digits[static_cast<std::size_t>(k)], 0u);
+  }
+  struct Case {
+    int count;
+    int slowTime;       // a row whose time is left to the full path, or -1
+    int slowAmplitude;  // the same for its amplitude
+    int written;
+  };
+  const Case cases[] = {
+      {64, -1, -1, 64},  // every group
+      {61, -1, -1, 56},  // not the five rows past the last full group
+      {7, -1, -1, 0},    // not even one group
+      {64, 21, -1, 16},  // stops at the group of row 21
+      {64, -1, 0, 0},    // at the first row
+      {64, -1, 63, 56},  // at the last one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + ", slow time " + std::to_string(c.slowTime) +
+                 ", slow amplitude " + std::to_string(c.slowAmplitude));
+    std::vector<std::uint64_t> t = time, d = digits;
+    if (c.slowTime >= 0) t[static_cast<std::size_t>(c.slowTime)] = 0;
+    if (c.slowAmplitude >= 0) d[static_cast<std::size_t>(c.slowAmplitude)] = 0;
+    std::vector<char> buffer(kRows * 34 + 64, 'x');
+    char* out = buffer.data();
+    const int written =
+        AppendQuickRows(t.data(), decade.exponentWord(), d.data(), exponents.data(), c.count, &out);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(std::string(buffer.data(), out), ScalarRows(t, decade.exponentWord(), d, exponents, 0,
+                                                          static_cast<std::size_t>(c.written)));
+    // At most one byte is written past the rows.
+    EXPECT_EQ(buffer[static_cast<std::size_t>(out - buffer.data()) + 1], 'x');
+  }
+}
+
+TEST(ExponentialBatches, SplitQuickTextTakesBackOnlyTextsThatAreWrittenTheSame) {
+  for (const char* text : {"1.234567e-002", "-9.999999e+299", "0.000000e+000", "1.#QNAN0e+000"}) {
+    std::uint64_t digits = 0, exponent = 0;
+    ASSERT_TRUE(format_detail::SplitQuickText(text, std::strlen(text), &digits, &exponent)) << text;
+    char again[kMaxExponentialLength + 8];
+    EXPECT_EQ(std::string(again, format_detail::AppendQuickText(digits, exponent, again)), text);
+  }
+  for (const char* text : {"-1.#INF00e+00", "1.234567e-0020", "1.234567e-02", "-"}) {
+    std::uint64_t digits = 0, exponent = 0;
+    EXPECT_FALSE(format_detail::SplitQuickText(text, std::strlen(text), &digits, &exponent))
+        << text;
+  }
 }
 
 }  // namespace
