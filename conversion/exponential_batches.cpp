@@ -31,7 +31,11 @@ using namespace format_detail;
 #define KORVANE_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
 
 // QuickSevenDigits in each lane: 0 also in every lane not in `usable`.
-KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable) {
+// Lanes in exactTies hold the exact value ddddddd.5 (the caller has shown
+// it): the legacy runtime rounds such a tie away from zero, so they round
+// up instead of being left to the full path.
+KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable,
+                                            __mmask8 exactTies = 0) {
   const __m512d low = _mm512_set1_pd(1e6);
   const __m512d half = _mm512_set1_pd(0.5);
   const __mmask8 inside = usable & _mm512_cmp_pd_mask(scaled, low, _CMP_GE_OQ) &
@@ -39,9 +43,10 @@ KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable) {
   const __m512d y = _mm512_mask_blend_pd(inside, low, scaled);
   const __m256i whole = _mm512_cvttpd_epi32(y);
   const __m512d fraction = _mm512_sub_pd(y, _mm512_cvtepi32_pd(whole));  // exact
-  const __mmask8 up = _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ);
+  const __mmask8 up = _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ) | exactTies;
   const __mmask8 far = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(fraction, half)),
-                                          _mm512_set1_pd(kQuickRoundingMargin), _CMP_GE_OQ);
+                                          _mm512_set1_pd(kQuickRoundingMargin), _CMP_GE_OQ) |
+                       exactTies;
   const __m256i printed = _mm256_mask_add_epi32(whole, up, whole, _mm256_set1_epi32(1));
   // 9999999.5 and above carry into a new digit: left to the full path.
   const __mmask8 quick =
@@ -74,68 +79,154 @@ KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable) {
   return _mm512_maskz_mov_epi64(quick, shaped);
 }
 
-KORVANE_WIDE void TimeDigitBatchWide(std::int64_t firstRow, int count, double step, double scale,
-                                     std::uint64_t* digits) {
-  const __m512d offsets = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512d steps = _mm512_set1_pd(step);
-  const __m512d scales = _mm512_set1_pd(scale);
-  for (int k = 0; k < count; k += 8) {
-    const __mmask8 lanes = count - k >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - k)) - 1);
-    // Row numbers below 2^53 are exact doubles, and so are their sums.
-    const __m512d rows = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(firstRow + k)), offsets);
-    const __m512d magnitudes = _mm512_abs_pd(_mm512_mul_pd(rows, steps));
-    const __m512i text = SevenDigitLanes(_mm512_mul_pd(magnitudes, scales), lanes);
-    _mm512_mask_storeu_epi64(digits + k, lanes, text);
+// The digits of the times of rows row .. row + 7.
+KORVANE_WIDE inline __m512i TimeDigitLanes(std::int64_t row, double step, double scale,
+                                           __mmask8 lanes) {
+  // Row numbers below 2^53 are exact doubles, and so are their sums.
+  const __m512d rows = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(row)),
+                                     _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m512d magnitudes = _mm512_abs_pd(_mm512_mul_pd(rows, _mm512_set1_pd(step)));
+  return SevenDigitLanes(_mm512_mul_pd(magnitudes, _mm512_set1_pd(scale)), lanes);
+}
+
+KORVANE_WIDE int TimeDigitBatchWide(std::int64_t firstRow, int count, double step, double scale,
+                                    std::uint64_t* digits) {
+  int left = 0;
+  int k = 0;
+  for (; count - k >= 8; k += 8) {
+    const __m512i text = TimeDigitLanes(firstRow + k, step, scale, 0xFF);
+    _mm512_storeu_si512(digits + k, text);
+    left += __builtin_popcount(_mm512_testn_epi64_mask(text, text));
   }
+  if (k < count) {
+    const auto lanes = static_cast<__mmask8>((1u << (count - k)) - 1);
+    const __m512i text = TimeDigitLanes(firstRow + k, step, scale, lanes);
+    _mm512_mask_storeu_epi64(digits + k, lanes, text);
+    left += __builtin_popcount(_mm512_mask_testn_epi64_mask(lanes, text, text));
+  }
+  return left;
+}
+
+// The powers 10^(6 - decade) the lanes need, from sixteen neighbouring
+// entries of kQuickPow10 held in two registers: one permutation, where a
+// gather from the whole table costs several times more. The window moves
+// to the lowest power a group needs when one falls outside it; a group
+// spanning more than sixteen decades gathers.
+class PowersOfTen {
+ public:
+  KORVANE_WIDE PowersOfTen() { Move(0); }
+
+  KORVANE_WIDE __m512d For(__m256i index, __mmask8 lanes) {
+    __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(base_));
+    const __m256i kWindow = _mm256_set1_epi32(16);
+    if (_mm256_mask_cmpge_epu32_mask(lanes, offset, kWindow) != 0) {
+      const int lowest = _mm512_mask_reduce_min_epi32(lanes, _mm512_castsi256_si512(index));
+      Move(lowest < kLastBase ? lowest : kLastBase);
+      offset = _mm256_sub_epi32(index, _mm256_set1_epi32(base_));
+      if (_mm256_mask_cmpge_epu32_mask(lanes, offset, kWindow) != 0) {
+        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), lanes, index, kQuickPow10, 8);
+      }
+    }
+    return _mm512_permutex2var_pd(low_, _mm512_cvtepi32_epi64(offset), high_);
+  }
+
+ private:
+  static constexpr int kLastBase = 2 * kQuickMaxScale + 1 - 16;
+  KORVANE_WIDE void Move(int base) {
+    base_ = base;
+    low_ = _mm512_loadu_pd(kQuickPow10 + base);
+    high_ = _mm512_loadu_pd(kQuickPow10 + base + 8);
+  }
+  int base_;
+  __m512d low_, high_;
+};
+
+// The lanes whose scaled value is exactly |a| x 10^(6 - exponent) and ends
+// in .5: true ties, which a float amplitude often is (every float from 2^22
+// to 2^23 that is not whole ends in .5). The check is one fused
+// multiply-add with an exact power of ten (10^0 .. 10^22 are doubles):
+// it computes big x 10^|e| - small without rounding, so it is zero only
+// when the two sides are equal.
+KORVANE_WIDE inline __mmask8 ExactTies(__m512d magnitude, __m512d scaled, __m256i exponent,
+                                       __mmask8 lanes) {
+  const __m512d whole = _mm512_roundscale_pd(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __mmask8 halves =
+      lanes & _mm512_cmp_pd_mask(_mm512_sub_pd(scaled, whole), _mm512_set1_pd(0.5), _CMP_EQ_OQ);
+  if (halves == 0) return 0;
+  // e = exponent - 6 lies in [-kQuickMaxScale, kQuickMaxScale] in the quick range.
+  const __m256i e = _mm256_sub_epi32(exponent, _mm256_set1_epi32(6));
+  const __m512d power = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), halves, _mm256_abs_epi32(e),
+                                                 kQuickPow10 + kQuickMaxScale, 8);
+  // e >= 0: scaled x 10^e must give |a|; e < 0: |a| x 10^-e must give scaled.
+  const __mmask8 downward = _mm256_cmpge_epi32_mask(e, _mm256_setzero_si256());
+  const __m512d big = _mm512_mask_blend_pd(downward, magnitude, scaled);
+  const __m512d small = _mm512_mask_blend_pd(downward, scaled, magnitude);
+  return halves &
+         _mm512_cmp_pd_mask(_mm512_fmsub_pd(big, power, small), _mm512_setzero_pd(), _CMP_EQ_OQ);
+}
+
+// The digits and exponent words of the amplitudes of eight samples.
+KORVANE_WIDE inline void AmplitudeLanes(__m256i sample, __mmask8 lanes, __m512d steps,
+                                        PowersOfTen* powers, __m512i* text, __m512i* word) {
+  // AmplitudeOf32: float(sample), widened, times the step, to float, widened.
+  const __m512d widened = _mm512_cvtps_pd(_mm256_cvtepi32_ps(sample));
+  const __m512d amplitude = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(widened, steps)));
+  const __m512d magnitude = _mm512_abs_pd(amplitude);
+  // floor(log2 |a|): -inf for zero, not finite for Inf and NaN, the true
+  // exponent for subnormals; each outside the quick range.
+  const __m512d top = _mm512_getexp_pd(magnitude);
+  const __mmask8 inRange = lanes &
+                           _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMinTopBit), _CMP_GE_OQ) &
+                           _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMaxTopBit), _CMP_LE_OQ);
+  // FloorLog10Pow2 of the top bit: the decade of |a| or the one below.
+  const __m512d estimate =
+      _mm512_roundscale_pd(_mm512_mul_pd(_mm512_mask_blend_pd(inRange, _mm512_setzero_pd(), top),
+                                         _mm512_set1_pd(kLog10Of2)),
+                           _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m256i decade = _mm512_cvttpd_epi32(estimate);
+  // 10^(6 - decade), indexed in kQuickPow10 from -kQuickMaxScale; a tenth
+  // more where that overshoots.
+  const __m256i index = _mm256_sub_epi32(_mm256_set1_epi32(6 + kQuickMaxScale), decade);
+  const __m512d lowScaled = _mm512_mul_pd(magnitude, powers->For(index, inRange));
+  const __mmask8 above = _mm512_cmp_pd_mask(lowScaled, _mm512_set1_pd(1e7), _CMP_GE_OQ);
+  const __m512d scaled =
+      _mm512_mask_mul_pd(lowScaled, above, lowScaled, _mm512_set1_pd(QuickPow10(-1)));
+  const __m256i exponent32 = _mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1));
+  *text = SevenDigitLanes(scaled, inRange, ExactTies(magnitude, scaled, exponent32, inRange));
+  // QuickExponentWord in each lane (|exponent| below 100 here).
+  const __m512i exponent = _mm512_cvtepi32_epi64(exponent32);
+  const __m512i size = _mm512_abs_epi64(exponent);
+  const __m512i tens = _mm512_srli_epi64(
+      _mm512_mul_epu32(size, _mm512_set1_epi64(kDivideBy10Multiplier16)), kDivideBy10Shift16);
+  const __m512i ones = _mm512_sub_epi64(size, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
+  __m512i w = _mm512_or_si512(
+      _mm512_set1_epi64(std::int64_t{'e'} | std::int64_t{'+'} << 8 | std::int64_t{'0'} << 16 |
+                        std::int64_t{'0'} << 24 | std::int64_t{'0'} << 32),
+      _mm512_or_si512(_mm512_slli_epi64(tens, 24), _mm512_slli_epi64(ones, 32)));
+  const __mmask8 negativeExponent = _mm512_cmplt_epi64_mask(exponent, _mm512_setzero_si512());
+  w = _mm512_mask_add_epi64(w, negativeExponent, w, _mm512_set1_epi64(('-' - '+') << 8));
+  const __mmask8 negative = _mm512_cmp_pd_mask(amplitude, _mm512_setzero_pd(), _CMP_LT_OQ);
+  *word = _mm512_mask_or_epi64(w, negative, w, _mm512_set1_epi64(std::int64_t{1} << 56));
 }
 
 KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int count,
                                            double amplitudeStep, std::uint64_t* digits,
                                            std::uint64_t* exponents) {
   const __m512d steps = _mm512_set1_pd(amplitudeStep);
-  for (int k = 0; k < count; k += 8) {
-    const __mmask8 lanes = count - k >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - k)) - 1);
-    // AmplitudeOf32: float(sample), widened, times the step, to float, widened.
-    const __m256i sample = _mm256_maskz_loadu_epi32(lanes, samples + 4 * k);
-    const __m512d widened = _mm512_cvtps_pd(_mm256_cvtepi32_ps(sample));
-    const __m512d amplitude = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(widened, steps)));
-    const __m512d magnitude = _mm512_abs_pd(amplitude);
-    // floor(log2 |a|): -inf for zero, not finite for Inf and NaN, the true
-    // exponent for subnormals; each outside the quick range.
-    const __m512d top = _mm512_getexp_pd(magnitude);
-    const __mmask8 inRange = lanes &
-                             _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMinTopBit), _CMP_GE_OQ) &
-                             _mm512_cmp_pd_mask(top, _mm512_set1_pd(kQuickMaxTopBit), _CMP_LE_OQ);
-    // FloorLog10Pow2 of the top bit: the decade of |a| or the one below.
-    const __m512d estimate =
-        _mm512_roundscale_pd(_mm512_mul_pd(_mm512_mask_blend_pd(inRange, _mm512_setzero_pd(), top),
-                                           _mm512_set1_pd(kLog10Of2)),
-                             _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m256i decade = _mm512_cvttpd_epi32(estimate);
-    // 10^(6 - decade) from the table of the nearest doubles, indexed from
-    // -kQuickMaxScale; a tenth more where that overshoots.
-    const __m256i index = _mm256_sub_epi32(_mm256_set1_epi32(6 + kQuickMaxScale), decade);
-    const __m512d lowScaled = _mm512_mul_pd(magnitude, _mm512_i32gather_pd(index, kQuickPow10, 8));
-    const __mmask8 above = _mm512_cmp_pd_mask(lowScaled, _mm512_set1_pd(1e7), _CMP_GE_OQ);
-    const __m512d scaled =
-        _mm512_mask_mul_pd(lowScaled, above, lowScaled, _mm512_set1_pd(QuickPow10(-1)));
-    const __m512i text = SevenDigitLanes(scaled, inRange);
+  PowersOfTen powers;
+  __m512i text, word;
+  int k = 0;
+  for (; count - k >= 8; k += 8) {
+    AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k)), 0xFF,
+                   steps, &powers, &text, &word);
+    _mm512_storeu_si512(digits + k, text);
+    _mm512_storeu_si512(exponents + k, word);
+  }
+  if (k < count) {
+    const auto lanes = static_cast<__mmask8>((1u << (count - k)) - 1);
+    AmplitudeLanes(_mm256_maskz_loadu_epi32(lanes, samples + 4 * k), lanes, steps, &powers, &text,
+                   &word);
     _mm512_mask_storeu_epi64(digits + k, lanes, text);
-    // QuickExponentWord in each lane (|exponent| below 100 here).
-    const __m512i exponent =
-        _mm512_cvtepi32_epi64(_mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1)));
-    const __m512i size = _mm512_abs_epi64(exponent);
-    const __m512i tens = _mm512_srli_epi64(
-        _mm512_mul_epu32(size, _mm512_set1_epi64(kDivideBy10Multiplier16)), kDivideBy10Shift16);
-    const __m512i ones = _mm512_sub_epi64(size, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
-    __m512i word = _mm512_or_si512(
-        _mm512_set1_epi64(std::int64_t{'e'} | std::int64_t{'+'} << 8 | std::int64_t{'0'} << 16 |
-                          std::int64_t{'0'} << 24 | std::int64_t{'0'} << 32),
-        _mm512_or_si512(_mm512_slli_epi64(tens, 24), _mm512_slli_epi64(ones, 32)));
-    const __mmask8 negativeExponent = _mm512_cmplt_epi64_mask(exponent, _mm512_setzero_si512());
-    word = _mm512_mask_add_epi64(word, negativeExponent, word, _mm512_set1_epi64(('-' - '+') << 8));
-    const __mmask8 negative = _mm512_cmp_pd_mask(amplitude, _mm512_setzero_pd(), _CMP_LT_OQ);
-    word = _mm512_mask_or_epi64(word, negative, word, _mm512_set1_epi64(std::int64_t{1} << 56));
     _mm512_mask_storeu_epi64(exponents + k, lanes, word);
   }
 }
@@ -218,10 +309,10 @@ bool ExponentialBatchesAvailable() {
          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 }
 
-void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
-                    std::uint64_t* digits) {
+int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+                   std::uint64_t* digits) {
   assert(count >= 0 && count <= kExponentialBatchSize);
-  TimeDigitBatchWide(firstRow, count, step, scale, digits);
+  return TimeDigitBatchWide(firstRow, count, step, scale, digits);
 }
 
 void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
@@ -243,7 +334,10 @@ int AppendQuickRows(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
 
 bool ExponentialBatchesAvailable() { return false; }
 
-void TimeDigitBatch(std::int64_t, int, double, double, std::uint64_t*) { assert(false); }
+int TimeDigitBatch(std::int64_t, int, double, double, std::uint64_t*) {
+  assert(false);
+  return 0;
+}
 
 void AmplitudeTextBatch32(const unsigned char*, int, double, std::uint64_t*, std::uint64_t*) {
   assert(false);

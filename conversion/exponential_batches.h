@@ -22,9 +22,9 @@ bool ExponentialBatchesAvailable();
 // The digits "d.dddddd" (first character in the lowest byte) of the times
 // of rows firstRow .. firstRow + count - 1, (row x step), all taken to share
 // the decade for which scale = 10^(6 - decade); 0 for a row outside that
-// decade or one the quick path cannot decide.
-void TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
-                    std::uint64_t* digits);
+// decade or one the quick path cannot decide. Returns how many are 0.
+int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+                   std::uint64_t* digits);
 
 // The amplitude texts of count 32-bit little-endian samples: digits as
 // above (0: format in full), and in exponents the QuickExponentWord of each

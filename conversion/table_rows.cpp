@@ -189,8 +189,8 @@ char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end,
   while (row < end) {
     const int count =
         static_cast<int>(end - row < kExponentialBatchSize ? end - row : kExponentialBatchSize);
-    TimeDigitBatch(row, count, step, decade.scale(), timeDigits);
-    for (int k = 0; k < count; ++k) {
+    const int left = TimeDigitBatch(row, count, step, decade.scale(), timeDigits);
+    for (int k = 0; k < count && left > 0; ++k) {
       // Near a rounding boundary, or past the decade: the exact text,
       // when it still has the decade's exponent.
       if (timeDigits[k] != 0) continue;

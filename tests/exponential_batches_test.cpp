@@ -176,6 +176,42 @@ TEST(ExponentialBatches, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly)
   for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0}) CheckAmplitudes(samples, step);
 }
 
+TEST(ExponentialBatches, ExactTiesAreMadeAndRoundedAwayFromZero) {
+  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+  struct Case {
+    const char* what;
+    std::int32_t first, stride;  // the samples first, first + stride, ... (and their negatives)
+    double step;
+  };
+  const Case cases[] = {
+      {"floats ddddddd.5 (2^22 .. 2^23)", 8388609, 2 * 7919, 0.5},
+      {"whole floats dddddddd5 (10^7 .. 2^24)", 10000005, 10 * 7919, 1.0},
+      {"products of a step that end in .5", 180000001, 2 * 7919 * 25, 0.025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> samples;
+    for (int k = 0; k < 128; ++k) {
+      samples.push_back(c.first + k * c.stride);
+      samples.push_back(-(c.first + k * c.stride));
+    }
+    // Every one is a tie the batch decides itself, the same way as the exact
+    // path; a batch that still left them to it would pass the comparison.
+    EXPECT_EQ(CheckAmplitudes(samples, c.step), 256);
+  }
+  // Next to the ties: a float just above or below one is no tie at all.
+  std::vector<std::int32_t> near;
+  for (std::int32_t base : {8388609, 9000001, 16777215}) {
+    for (std::int32_t d = -2; d <= 2; ++d) near.push_back(base + d);
+  }
+  for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2}) CheckAmplitudes(near, step);
+  // A capture's range of a 32-bit record scaled by 0.04, at random.
+  std::mt19937_64 random(11);
+  std::vector<std::int32_t> wide(4096);
+  for (std::int32_t& sample : wide) sample = static_cast<std::int32_t>(random());
+  EXPECT_GE(CheckAmplitudes(wide, 0.04), 4000);
+}
+
 // The text AppendQuickRows should write for rows k..count-1.
 std::string ScalarRows(const std::vector<std::uint64_t>& time, std::uint64_t timeExponent,
                        const std::vector<std::uint64_t>& digits,
