@@ -30,6 +30,14 @@ using namespace format_detail;
 
 #define KORVANE_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
 
+// A constant the compiler cannot see: it would turn a multiplication by 100
+// or by 10 into a chain of shifts and additions, longer than the multiply.
+template <class Vector>
+KORVANE_WIDE inline Vector Hidden(Vector value) {
+  __asm__("" : "+v"(value));
+  return value;
+}
+
 // QuickSevenDigits in each lane: 0 also in every lane not in `usable`.
 // Lanes in exactTies hold the exact value ddddddd.5 (the caller has shown
 // it): the legacy runtime rounds such a tie away from zero, so they round
@@ -62,12 +70,14 @@ KORVANE_WIDE inline __m512i SevenDigitLanes(__m512d scaled, __mmask8 usable,
   const __m512i twos = _mm512_or_si512(
       hundreds,
       _mm512_slli_epi32(
-          _mm512_sub_epi32(fours, _mm512_mullo_epi32(hundreds, _mm512_set1_epi32(100))), 16));
+          _mm512_sub_epi32(fours, _mm512_mullo_epi32(hundreds, Hidden(_mm512_set1_epi32(100)))),
+          16));
   const __m512i tens = _mm512_srli_epi16(
       _mm512_mullo_epi16(twos, _mm512_set1_epi16(kDivideBy10Multiplier16)), kDivideBy10Shift16);
   const __m512i digits = _mm512_or_si512(
-      tens, _mm512_slli_epi16(
-                _mm512_sub_epi16(twos, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
+      tens,
+      _mm512_slli_epi16(
+          _mm512_sub_epi16(twos, _mm512_mullo_epi16(tens, Hidden(_mm512_set1_epi16(10)))), 8));
   const __m512i text = _mm512_add_epi8(digits, _mm512_set1_epi8('0'));
   // Per 64-bit lane: the first digit to byte 0, the point to byte 1 (the
   // byte shuffle indexes within each 128-bit quarter).
@@ -90,10 +100,29 @@ KORVANE_WIDE inline __m512i TimeDigitLanes(std::int64_t row, double step, double
 }
 
 KORVANE_WIDE int TimeDigitBatchWide(std::int64_t firstRow, int count, double step, double scale,
-                                    std::uint64_t* digits) {
+                                    TimeRuns runs, std::uint64_t* digits) {
+  const auto number = [step, scale](std::int64_t row) {
+    return QuickSevenDigitNumber(std::fabs(static_cast<double>(row) * step) * scale);
+  };
+  std::uint32_t lastNumber = 0;
+  std::uint64_t lastText = 0;
   int left = 0;
   int k = 0;
   for (; count - k >= 8; k += 8) {
+    if (runs == TimeRuns::kLong) {
+      // The scaled times grow with the row and the quick path is exact
+      // where it decides: when the first and the last row of the group
+      // print the same digits, so does every row between them.
+      const std::uint32_t first = number(firstRow + k);
+      if (first != 0 && first == number(firstRow + k + 7)) {
+        if (first != lastNumber) {
+          lastNumber = first;
+          lastText = SevenDigitText(first);
+        }
+        _mm512_storeu_si512(digits + k, _mm512_set1_epi64(static_cast<std::int64_t>(lastText)));
+        continue;
+      }
+    }
     const __m512i text = TimeDigitLanes(firstRow + k, step, scale, 0xFF);
     _mm512_storeu_si512(digits + k, text);
     left += __builtin_popcount(_mm512_testn_epi64_mask(text, text));
@@ -309,10 +338,10 @@ bool ExponentialBatchesAvailable() {
          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 }
 
-int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale, TimeRuns runs,
                    std::uint64_t* digits) {
   assert(count >= 0 && count <= kExponentialBatchSize);
-  return TimeDigitBatchWide(firstRow, count, step, scale, digits);
+  return TimeDigitBatchWide(firstRow, count, step, scale, runs, digits);
 }
 
 void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
@@ -334,7 +363,7 @@ int AppendQuickRows(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
 
 bool ExponentialBatchesAvailable() { return false; }
 
-int TimeDigitBatch(std::int64_t, int, double, double, std::uint64_t*) {
+int TimeDigitBatch(std::int64_t, int, double, double, TimeRuns, std::uint64_t*) {
   assert(false);
   return 0;
 }

@@ -19,11 +19,17 @@ inline constexpr int kExponentialBatchSize = 256;
 // Whether this build and processor run the functions below.
 bool ExponentialBatchesAvailable();
 
+// Whether neighbouring rows' times mostly print alike, in runs of eight
+// rows or more (TimeColumn::RunsWorthFinding): the batch then takes a group
+// of eight whose ends print the same digits for all of it, without
+// computing the rows between. Only speed depends on it.
+enum class TimeRuns { kShort, kLong };
+
 // The digits "d.dddddd" (first character in the lowest byte) of the times
 // of rows firstRow .. firstRow + count - 1, (row x step), all taken to share
 // the decade for which scale = 10^(6 - decade); 0 for a row outside that
 // decade or one the quick path cannot decide. Returns how many are 0.
-int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale,
+int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale, TimeRuns runs,
                    std::uint64_t* digits);
 
 // The amplitude texts of count 32-bit little-endian samples: digits as

@@ -330,16 +330,20 @@ inline std::uint64_t SevenDigitText(std::uint32_t n) {
 }
 
 // The seven printed digits of a scaled magnitude y meant to lie in [10^6,
-// 10^7), as SevenDigitText; 0 where the quick path cannot decide (y outside
+// 10^7), as a number and as SevenDigitText; 0 where the quick path cannot decide (y outside
 // that range, within the margin of a rounding boundary, or rounding up to
 // 10^7). exponential_batches.cpp does the same in each vector lane.
-inline std::uint64_t QuickSevenDigits(double scaled) {
+inline std::uint32_t QuickSevenDigitNumber(double scaled) {
   if (!(scaled >= 1e6 && scaled < 1e7)) return 0;
   const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
   const double fraction = scaled - whole;  // exact: both below 2^24
   const std::uint32_t printed = whole + (fraction > 0.5 ? 1u : 0u);
   if (std::fabs(fraction - 0.5) < kQuickRoundingMargin || printed >= 10000000u) return 0;
-  return SevenDigitText(printed);
+  return printed;
+}
+inline std::uint64_t QuickSevenDigits(double scaled) {
+  const std::uint32_t printed = QuickSevenDigitNumber(scaled);
+  return printed == 0 ? 0 : SevenDigitText(printed);
 }
 
 // The rest of a quick text in one word: "e+ddd"/"e-ddd" from the lowest

@@ -155,7 +155,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
     if (wideRows) {
       const DecadeTimeTexts decade(quantities_.timeStep, row);
       if (decade.usable() && until <= kRowsExactInDoubles) {
-        out = AppendWidePlainRows(row, until, first, decade, source, out);
+        out = AppendWidePlainRows(row, until, first, decade,
+                                  runs ? TimeRuns::kLong : TimeRuns::kShort, source, out);
         row = until;
         continue;
       }
@@ -178,7 +179,7 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
 }
 
 char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
-                                             const DecadeTimeTexts& decade,
+                                             const DecadeTimeTexts& decade, TimeRuns runs,
                                              const AmplitudeSource& source, char* out) const {
   const double step = quantities_.timeStep;
   const std::uint64_t timeExponent = decade.exponentWord();
@@ -189,7 +190,7 @@ char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end,
   while (row < end) {
     const int count =
         static_cast<int>(end - row < kExponentialBatchSize ? end - row : kExponentialBatchSize);
-    const int left = TimeDigitBatch(row, count, step, decade.scale(), timeDigits);
+    const int left = TimeDigitBatch(row, count, step, decade.scale(), runs, timeDigits);
     for (int k = 0; k < count && left > 0; ++k) {
       // Near a rounding boundary, or past the decade: the exact text,
       // when it still has the decade's exponent.
@@ -241,7 +242,8 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
     const DecadeTimeTexts decade(step, row);
     if (wide_ && decade.usable() && end <= kRowsExactInDoubles) {
       std::uint64_t digits[kExponentialBatchSize];
-      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), digits);
+      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), TimeRuns::kShort,
+                     digits);
       for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
         out = decade.AppendRowStartAndDigits(*next, row, out);
         out = AppendAmplitudeAndEnd(source, row - first, out);

@@ -8,6 +8,7 @@
 
 #include "conversion/amplitude_text_cache.h"
 #include "conversion/derived_quantities.h"
+#include "conversion/exponential_batches.h"
 #include "conversion/labelled_rows.h"
 #include "conversion/local_clock.h"
 #include "conversion/time_column.h"
@@ -65,8 +66,8 @@ class TableRowFormatter {
   // made eight at a time in the wide registers where their texts take the
   // quick path.
   char* AppendWidePlainRows(std::int64_t row, std::int64_t last, std::int64_t first,
-                            const DecadeTimeTexts& decade, const AmplitudeSource& source,
-                            char* out) const;
+                            const DecadeTimeTexts& decade, TimeRuns runs,
+                            const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
   // rows share a time text.
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,

@@ -29,12 +29,19 @@ std::string Exact(double value) {
 }
 
 // The batch's times of rows first..first+count-1 against the exact
-// formatter; returns how many the batch made itself.
+// formatter, made both ways (the digits must not depend on whether the
+// runs were said to be long); returns how many the batch made itself.
 int CheckTimes(double step, std::int64_t first, int count) {
   const DecadeTimeTexts decade(step, first);
   if (!decade.usable()) return 0;
   std::vector<std::uint64_t> digits(static_cast<std::size_t>(count));
-  TimeDigitBatch(first, count, step, decade.scale(), digits.data());
+  std::vector<std::uint64_t> inRuns(static_cast<std::size_t>(count));
+  const int left =
+      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kShort, digits.data());
+  const int leftInRuns =
+      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kLong, inRuns.data());
+  EXPECT_EQ(inRuns, digits);
+  EXPECT_EQ(leftInRuns, left);
   int made = 0;
   for (int k = 0; k < count; ++k) {
     const std::int64_t row = first + k;
@@ -44,6 +51,7 @@ int CheckTimes(double step, std::int64_t first, int count) {
     EXPECT_EQ(got, Exact(static_cast<double>(row) * step)) << "row " << row << ", step " << step;
     if (digits[static_cast<std::size_t>(k)] != 0) ++made;
   }
+  EXPECT_EQ(count - made, left);
   return made;
 }
 
@@ -56,18 +64,22 @@ TEST(ExponentialBatches, TimeTextsAreExactAcrossDecadesAndRoundingBoundaries) {
     bool mostlyQuick;  // whether the batch should make nearly every text
   };
   const Case cases[] = {
-      {2e-9, 1000000, 256, true},     // the largest record's first decades
-      {2e-9, 4999900, 256, false},    // into the decade of 0.01
-      {1e-9, 12, 256, false},         // the first plain rows, across a decade
-      {-3e-7, 123456, 256, true},     // negative times
-      {1.25e-7, 800000, 256, false},  // every other row ends on ...5: a tie
-      {1.0 / 3.0, 1000, 256, true},   // no short decimal at all
-      {0.1, 99999990, 256, false},    // 9999999.x carries into 1.000000e+007
-      {1e-22, 1000000, 256, true},    // the smallest decades the batch covers
-      {1e22, 1000000, 256, false},    // past the largest
-      {2e-9, 1000000, 13, true},      // a short batch
-      {2e-9, 1000000, 1, true},       // a single row
-      {5e-324, 1000, 256, false},     // subnormal times
+      {2e-9, 1000000, 256, true},      // the largest record's first decades
+      {2e-9, 4999900, 256, false},     // into the decade of 0.01
+      {1e-9, 12, 256, false},          // the first plain rows, across a decade
+      {-3e-7, 123456, 256, true},      // negative times
+      {1.25e-7, 800000, 256, false},   // every other row ends on ...5: a tie
+      {1.0 / 3.0, 1000, 256, true},    // no short decimal at all
+      {0.1, 99999990, 256, false},     // 9999999.x carries into 1.000000e+007
+      {1e-22, 1000000, 256, true},     // the smallest decades the batch covers
+      {1e22, 1000000, 256, false},     // past the largest
+      {2e-9, 1000000, 13, true},       // a short batch
+      {2e-9, 1000000, 1, true},        // a single row
+      {5e-324, 1000, 256, false},      // subnormal times
+      {1e-10, 1000000000, 256, true},  // one text for a thousand rows
+      {1e-10, 1000004990, 256, true},  // and where it changes, at a tie
+      {2e-9, 60000005, 256, true},     // fifty rows a text, a tie at each change
+      {3e-10, 99999990, 256, true},    // three rows a text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step) + " from row " + std::to_string(c.first));
@@ -242,7 +254,7 @@ TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowT
   const double step = 2e-9;
   const DecadeTimeTexts decade(step, 5000000);
   std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
-  TimeDigitBatch(5000000, kRows, step, decade.scale(), time.data());
+  TimeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
   AmplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
   for (int k = 0; k < kRows; ++k) {
     ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
