@@ -245,6 +245,18 @@ KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int cou
   PowersOfTen powers;
   __m512i text, word;
   int k = 0;
+  // Two groups at a time: their long chains of dependent operations overlap.
+  for (; count - k >= 16; k += 16) {
+    __m512i text2, word2;
+    AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k)), 0xFF,
+                   steps, &powers, &text, &word);
+    AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k + 32)),
+                   0xFF, steps, &powers, &text2, &word2);
+    _mm512_storeu_si512(digits + k, text);
+    _mm512_storeu_si512(exponents + k, word);
+    _mm512_storeu_si512(digits + k + 8, text2);
+    _mm512_storeu_si512(exponents + k + 8, word2);
+  }
   for (; count - k >= 8; k += 8) {
     AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k)), 0xFF,
                    steps, &powers, &text, &word);
