@@ -136,38 +136,68 @@ KORVANE_WIDE int TimeDigitBatchWide(std::int64_t firstRow, int count, double ste
   return left;
 }
 
-// The powers 10^(6 - decade) the lanes need, from sixteen neighbouring
-// entries of kQuickPow10 held in two registers: one permutation, where a
-// gather from the whole table costs several times more. The window moves
-// to the lowest power a group needs when one falls outside it; a group
-// spanning more than sixteen decades gathers.
-class PowersOfTen {
- public:
-  KORVANE_WIDE PowersOfTen() { Move(0); }
+// For entry i of kQuickPow10, 10^(6 - decade) for the decade
+// 6 + kQuickMaxScale - i: the exponent words of that decade and of the one
+// above it (where the scaled value overshoots).
+struct ExponentWords {
+  std::uint64_t ofDecade[2 * kQuickMaxScale + 1];
+  std::uint64_t ofDecadeAbove[2 * kQuickMaxScale + 1];
+};
+constexpr ExponentWords MakeExponentWords() {
+  ExponentWords words{};
+  for (int i = 0; i < 2 * kQuickMaxScale + 1; ++i) {
+    words.ofDecade[i] = QuickExponentWord(6 + kQuickMaxScale - i, false);
+    words.ofDecadeAbove[i] = QuickExponentWord(7 + kQuickMaxScale - i, false);
+  }
+  return words;
+}
+constexpr ExponentWords kExponentWords = MakeExponentWords();
 
-  KORVANE_WIDE __m512d For(__m256i index, __mmask8 lanes) {
+// What a group of amplitudes needs for its decades: the powers 10^(6 -
+// decade) and the exponent words, from sixteen neighbouring entries of the
+// tables held in registers (one permutation each, where a gather from the
+// whole table costs several times more). The window moves to the lowest
+// entry a group needs when one falls outside it; a group's magnitudes span
+// at most ten decades (2^31 is below 10^9.4, and rounding to a float moves
+// them by less than a decade), so the window then holds them all.
+class DecadeWindow {
+ public:
+  struct Lanes {
+    __m512d power;
+    __m512i word;       // the exponent word of the decade
+    __m512i wordAbove;  // of the decade above
+  };
+
+  KORVANE_WIDE DecadeWindow() { Move(0); }
+
+  KORVANE_WIDE Lanes For(__m256i index, __mmask8 lanes) {
     __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(base_));
-    const __m256i kWindow = _mm256_set1_epi32(16);
-    if (_mm256_mask_cmpge_epu32_mask(lanes, offset, kWindow) != 0) {
+    if (_mm256_mask_cmpge_epu32_mask(lanes, offset, _mm256_set1_epi32(kWindow)) != 0) {
       const int lowest = _mm512_mask_reduce_min_epi32(lanes, _mm512_castsi256_si512(index));
       Move(lowest < kLastBase ? lowest : kLastBase);
       offset = _mm256_sub_epi32(index, _mm256_set1_epi32(base_));
-      if (_mm256_mask_cmpge_epu32_mask(lanes, offset, kWindow) != 0) {
-        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), lanes, index, kQuickPow10, 8);
-      }
+      assert(_mm256_mask_cmpge_epu32_mask(lanes, offset, _mm256_set1_epi32(kWindow)) == 0);
     }
-    return _mm512_permutex2var_pd(low_, _mm512_cvtepi32_epi64(offset), high_);
+    const __m512i at = _mm512_cvtepi32_epi64(offset);
+    return {_mm512_permutex2var_pd(powers_[0], at, powers_[1]),
+            _mm512_permutex2var_epi64(words_[0], at, words_[1]),
+            _mm512_permutex2var_epi64(wordsAbove_[0], at, wordsAbove_[1])};
   }
 
  private:
-  static constexpr int kLastBase = 2 * kQuickMaxScale + 1 - 16;
+  static constexpr int kWindow = 16;
+  static constexpr int kLastBase = 2 * kQuickMaxScale + 1 - kWindow;
   KORVANE_WIDE void Move(int base) {
     base_ = base;
-    low_ = _mm512_loadu_pd(kQuickPow10 + base);
-    high_ = _mm512_loadu_pd(kQuickPow10 + base + 8);
+    for (int half = 0; half < 2; ++half) {
+      powers_[half] = _mm512_loadu_pd(kQuickPow10 + base + 8 * half);
+      words_[half] = _mm512_loadu_si512(kExponentWords.ofDecade + base + 8 * half);
+      wordsAbove_[half] = _mm512_loadu_si512(kExponentWords.ofDecadeAbove + base + 8 * half);
+    }
   }
   int base_;
-  __m512d low_, high_;
+  __m512d powers_[2];
+  __m512i words_[2], wordsAbove_[2];
 };
 
 // The lanes whose scaled value is exactly |a| x 10^(6 - exponent) and ends
@@ -196,7 +226,7 @@ KORVANE_WIDE inline __mmask8 ExactTies(__m512d magnitude, __m512d scaled, __m256
 
 // The digits and exponent words of the amplitudes of eight samples.
 KORVANE_WIDE inline void AmplitudeLanes(__m256i sample, __mmask8 lanes, __m512d steps,
-                                        PowersOfTen* powers, __m512i* text, __m512i* word) {
+                                        DecadeWindow* window, __m512i* text, __m512i* word) {
   // AmplitudeOf32: float(sample), widened, times the step, to float, widened.
   const __m512d widened = _mm512_cvtps_pd(_mm256_cvtepi32_ps(sample));
   const __m512d amplitude = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(widened, steps)));
@@ -213,27 +243,17 @@ KORVANE_WIDE inline void AmplitudeLanes(__m256i sample, __mmask8 lanes, __m512d 
                                          _mm512_set1_pd(kLog10Of2)),
                            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __m256i decade = _mm512_cvttpd_epi32(estimate);
-  // 10^(6 - decade), indexed in kQuickPow10 from -kQuickMaxScale; a tenth
-  // more where that overshoots.
+  // 10^(6 - decade), indexed in kQuickPow10 from -kQuickMaxScale, and the
+  // exponent words; a tenth more where that overshoots.
   const __m256i index = _mm256_sub_epi32(_mm256_set1_epi32(6 + kQuickMaxScale), decade);
-  const __m512d lowScaled = _mm512_mul_pd(magnitude, powers->For(index, inRange));
+  const DecadeWindow::Lanes decadeLanes = window->For(index, inRange);
+  const __m512d lowScaled = _mm512_mul_pd(magnitude, decadeLanes.power);
   const __mmask8 above = _mm512_cmp_pd_mask(lowScaled, _mm512_set1_pd(1e7), _CMP_GE_OQ);
   const __m512d scaled =
       _mm512_mask_mul_pd(lowScaled, above, lowScaled, _mm512_set1_pd(QuickPow10(-1)));
-  const __m256i exponent32 = _mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1));
-  *text = SevenDigitLanes(scaled, inRange, ExactTies(magnitude, scaled, exponent32, inRange));
-  // QuickExponentWord in each lane (|exponent| below 100 here).
-  const __m512i exponent = _mm512_cvtepi32_epi64(exponent32);
-  const __m512i size = _mm512_abs_epi64(exponent);
-  const __m512i tens = _mm512_srli_epi64(
-      _mm512_mul_epu32(size, _mm512_set1_epi64(kDivideBy10Multiplier16)), kDivideBy10Shift16);
-  const __m512i ones = _mm512_sub_epi64(size, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
-  __m512i w = _mm512_or_si512(
-      _mm512_set1_epi64(std::int64_t{'e'} | std::int64_t{'+'} << 8 | std::int64_t{'0'} << 16 |
-                        std::int64_t{'0'} << 24 | std::int64_t{'0'} << 32),
-      _mm512_or_si512(_mm512_slli_epi64(tens, 24), _mm512_slli_epi64(ones, 32)));
-  const __mmask8 negativeExponent = _mm512_cmplt_epi64_mask(exponent, _mm512_setzero_si512());
-  w = _mm512_mask_add_epi64(w, negativeExponent, w, _mm512_set1_epi64(('-' - '+') << 8));
+  const __m256i exponent = _mm256_mask_add_epi32(decade, above, decade, _mm256_set1_epi32(1));
+  *text = SevenDigitLanes(scaled, inRange, ExactTies(magnitude, scaled, exponent, inRange));
+  const __m512i w = _mm512_mask_blend_epi64(above, decadeLanes.word, decadeLanes.wordAbove);
   const __mmask8 negative = _mm512_cmp_pd_mask(amplitude, _mm512_setzero_pd(), _CMP_LT_OQ);
   *word = _mm512_mask_or_epi64(w, negative, w, _mm512_set1_epi64(std::int64_t{1} << 56));
 }
@@ -242,16 +262,16 @@ KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int cou
                                            double amplitudeStep, std::uint64_t* digits,
                                            std::uint64_t* exponents) {
   const __m512d steps = _mm512_set1_pd(amplitudeStep);
-  PowersOfTen powers;
+  DecadeWindow window;
   __m512i text, word;
   int k = 0;
   // Two groups at a time: their long chains of dependent operations overlap.
   for (; count - k >= 16; k += 16) {
     __m512i text2, word2;
     AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k)), 0xFF,
-                   steps, &powers, &text, &word);
-    AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k + 32)),
-                   0xFF, steps, &powers, &text2, &word2);
+                   steps, &window, &text, &word);
+    AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k + 32)), 0xFF,
+                   steps, &window, &text2, &word2);
     _mm512_storeu_si512(digits + k, text);
     _mm512_storeu_si512(exponents + k, word);
     _mm512_storeu_si512(digits + k + 8, text2);
@@ -259,13 +279,13 @@ KORVANE_WIDE void AmplitudeTextBatch32Wide(const unsigned char* samples, int cou
   }
   for (; count - k >= 8; k += 8) {
     AmplitudeLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 4 * k)), 0xFF,
-                   steps, &powers, &text, &word);
+                   steps, &window, &text, &word);
     _mm512_storeu_si512(digits + k, text);
     _mm512_storeu_si512(exponents + k, word);
   }
   if (k < count) {
     const auto lanes = static_cast<__mmask8>((1u << (count - k)) - 1);
-    AmplitudeLanes(_mm256_maskz_loadu_epi32(lanes, samples + 4 * k), lanes, steps, &powers, &text,
+    AmplitudeLanes(_mm256_maskz_loadu_epi32(lanes, samples + 4 * k), lanes, steps, &window, &text,
                    &word);
     _mm512_mask_storeu_epi64(digits + k, lanes, text);
     _mm512_mask_storeu_epi64(exponents + k, lanes, word);

@@ -348,8 +348,8 @@ inline std::uint64_t QuickSevenDigits(double scaled) {
 
 // The rest of a quick text in one word: "e+ddd"/"e-ddd" from the lowest
 // byte up, and the top byte 1 when the value is negative. The vector code
-// builds the same word lane by lane.
-inline std::uint64_t QuickExponentWord(int exponent10, bool negative) {
+// takes the same words from a table made by it.
+constexpr std::uint64_t QuickExponentWord(int exponent10, bool negative) {
   assert(exponent10 > -1000 && exponent10 < 1000);
   const std::uint64_t sign = exponent10 < 0 ? '-' : '+';
   const std::uint64_t size = static_cast<std::uint64_t>(exponent10 < 0 ? -exponent10 : exponent10);
