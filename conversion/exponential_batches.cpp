@@ -159,7 +159,10 @@ constexpr ExponentWords kExponentWords = MakeExponentWords();
 // whole table costs several times more). The window moves to the lowest
 // entry a group needs when one falls outside it; a group's magnitudes span
 // at most ten decades (2^31 is below 10^9.4, and rounding to a float moves
-// them by less than a decade), so the window then holds them all.
+// them by less than a decade), so the window then holds them all. (Were one
+// outside, the permutation would take a power a multiple of sixteen decades
+// off, the scaled value would fall far outside [10^6, 10^7), and the lane
+// would go to the full path: never a wrong text.)
 class DecadeWindow {
  public:
   struct Lanes {
