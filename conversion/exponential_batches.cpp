@@ -104,24 +104,34 @@ KORVANE_WIDE int TimeDigitBatchWide(std::int64_t firstRow, int count, double ste
   const auto number = [step, scale](std::int64_t row) {
     return QuickSevenDigitNumber(std::fabs(static_cast<double>(row) * step) * scale);
   };
-  std::uint32_t lastNumber = 0;
-  std::uint64_t lastText = 0;
+  // In long runs, rows below sameUntil print sameText. The scaled times
+  // grow with the row and the quick path is exact where it decides: two
+  // rows that print the same digits enclose only rows that print them too.
+  std::int64_t sameUntil = 0;
+  std::uint64_t sameText = 0;
+  const std::int64_t lastRow = firstRow + count - 1;
   int left = 0;
   int k = 0;
   for (; count - k >= 8; k += 8) {
-    if (runs == TimeRuns::kLong) {
-      // The scaled times grow with the row and the quick path is exact
-      // where it decides: when the first and the last row of the group
-      // print the same digits, so does every row between them.
-      const std::uint32_t first = number(firstRow + k);
-      if (first != 0 && first == number(firstRow + k + 7)) {
-        if (first != lastNumber) {
-          lastNumber = first;
-          lastText = SevenDigitText(first);
+    const std::int64_t row = firstRow + k;
+    if (runs == TimeRuns::kLong && row + 8 > sameUntil) {
+      const std::uint32_t first = number(row);
+      // Where the run of `row` ends: predicted from its rounding boundary
+      // and confirmed at its last row, or else at the end of this group.
+      const double boundary = (first + 0.5) / (std::fabs(step) * scale);
+      std::int64_t runLast = boundary < 9e15 ? static_cast<std::int64_t>(boundary) - 1 : row;
+      if (runLast > lastRow) runLast = lastRow;
+      if (first != 0 && runLast >= row + 7) {
+        if (number(runLast) != first) runLast = number(row + 7) == first ? row + 7 : row;
+        if (runLast >= row + 7) {
+          sameUntil = runLast + 1;
+          sameText = SevenDigitText(first);
         }
-        _mm512_storeu_si512(digits + k, _mm512_set1_epi64(static_cast<std::int64_t>(lastText)));
-        continue;
       }
+    }
+    if (runs == TimeRuns::kLong && row + 8 <= sameUntil) {
+      _mm512_storeu_si512(digits + k, _mm512_set1_epi64(static_cast<std::int64_t>(sameText)));
+      continue;
     }
     const __m512i text = TimeDigitLanes(firstRow + k, step, scale, 0xFF);
     _mm512_storeu_si512(digits + k, text);
