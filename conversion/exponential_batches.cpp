@@ -112,6 +112,17 @@ KORVANE_WIDE int TimeDigitBatchWide(std::int64_t firstRow, int count, double ste
   const std::int64_t lastRow = firstRow + count - 1;
   int left = 0;
   int k = 0;
+  if (runs == TimeRuns::kShort) {
+    // Two groups at a time: their long chains of dependent operations overlap.
+    for (; count - k >= 16; k += 16) {
+      const __m512i text = TimeDigitLanes(firstRow + k, step, scale, 0xFF);
+      const __m512i next = TimeDigitLanes(firstRow + k + 8, step, scale, 0xFF);
+      _mm512_storeu_si512(digits + k, text);
+      _mm512_storeu_si512(digits + k + 8, next);
+      left += __builtin_popcount(_mm512_testn_epi64_mask(text, text)) +
+              __builtin_popcount(_mm512_testn_epi64_mask(next, next));
+    }
+  }
   for (; count - k >= 8; k += 8) {
     const std::int64_t row = firstRow + k;
     if (runs == TimeRuns::kLong && row + 8 > sameUntil) {
