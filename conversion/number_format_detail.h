@@ -330,22 +330,26 @@ inline std::uint64_t SevenDigitText(std::uint32_t n) {
 }
 
 // The seven printed digits of a scaled magnitude y meant to lie in [10^6,
-// 10^7), as SevenDigitText; 0 where the quick path cannot decide (y outside
+// 10^7), as a number and as SevenDigitText; 0 where the quick path cannot decide (y outside
 // that range, within the margin of a rounding boundary, or rounding up to
 // 10^7). exponential_batches.cpp does the same in each vector lane.
-inline std::uint64_t QuickSevenDigits(double scaled) {
+inline std::uint32_t QuickSevenDigitNumber(double scaled) {
   if (!(scaled >= 1e6 && scaled < 1e7)) return 0;
   const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
   const double fraction = scaled - whole;  // exact: both below 2^24
   const std::uint32_t printed = whole + (fraction > 0.5 ? 1u : 0u);
   if (std::fabs(fraction - 0.5) < kQuickRoundingMargin || printed >= 10000000u) return 0;
-  return SevenDigitText(printed);
+  return printed;
+}
+inline std::uint64_t QuickSevenDigits(double scaled) {
+  const std::uint32_t printed = QuickSevenDigitNumber(scaled);
+  return printed == 0 ? 0 : SevenDigitText(printed);
 }
 
 // The rest of a quick text in one word: "e+ddd"/"e-ddd" from the lowest
 // byte up, and the top byte 1 when the value is negative. The vector code
-// builds the same word lane by lane.
-inline std::uint64_t QuickExponentWord(int exponent10, bool negative) {
+// takes the same words from a table made by it.
+constexpr std::uint64_t QuickExponentWord(int exponent10, bool negative) {
   assert(exponent10 > -1000 && exponent10 < 1000);
   const std::uint64_t sign = exponent10 < 0 ? '-' : '+';
   const std::uint64_t size = static_cast<std::uint64_t>(exponent10 < 0 ? -exponent10 : exponent10);
@@ -362,6 +366,21 @@ inline char* AppendQuickText(std::uint64_t digits, std::uint64_t exponentWord, c
   std::memcpy(out + 8, &exponentWord, 4);
   out[12] = static_cast<char>(exponentWord >> 32);
   return out + 13;
+}
+
+// The reverse for a finished text: its digits and exponent word as
+// AppendQuickText takes them, when it has the shape "d.dddddde+ddd" (with
+// '-' in front or not) that AppendQuickText writes back byte for byte;
+// false, and nothing set, otherwise.
+inline bool SplitQuickText(const char* text, std::size_t length, std::uint64_t* digits,
+                           std::uint64_t* exponentWord) {
+  const bool negative = text[0] == '-';
+  if (length != (negative ? 14u : 13u)) return false;
+  std::uint64_t word = 0;
+  std::memcpy(digits, text + negative, 8);
+  std::memcpy(&word, text + negative + 8, 5);
+  *exponentWord = word | std::uint64_t{negative ? 1u : 0u} << 56;
+  return true;
 }
 
 }  // namespace korvane::format_detail

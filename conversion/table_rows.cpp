@@ -1,5 +1,6 @@
 #include "conversion/table_rows.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "conversion/exponential_batches.h"
@@ -21,6 +22,9 @@ char* AppendText(const char* text, char* out) {
 // building the text of all 65536 possible 16-bit ones, or a cache of 32-bit
 // ones.
 constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
+
+// The batches count rows in doubles, exact below 2^53.
+constexpr std::int64_t kRowsExactInDoubles = std::int64_t{1} << 53;
 
 // A row past the labelled ones starts with three empty fields.
 char* AppendPlainRowStart(char* out) {
@@ -57,6 +61,14 @@ TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
       char* end = FormatExponential(
           AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.amplitudeStep), slot + 1);
       slot[0] = static_cast<char>(end - (slot + 1));
+    }
+    if (wide_) {
+      amplitudeWords16_.assign(2 * 65536, 0);
+      for (std::size_t k = 0; k < 65536; ++k) {
+        const char* slot = &amplitudeTexts_[k * kCachedTextStride];
+        format_detail::SplitQuickText(slot + 1, static_cast<unsigned char>(slot[0]),
+                                      &amplitudeWords16_[2 * k], &amplitudeWords16_[2 * k + 1]);
+      }
     }
   }
 }
@@ -130,6 +142,9 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
     out = AppendAmplitudeAndEnd(source, i - first, out);
   }
   const bool batchAmplitudes = wide_ && quantities_.sampleWidth == 4;
+  const bool wideRows = wide_ && quantities_.timeStep > 0.0 &&
+                        std::isfinite(quantities_.timeStep) &&
+                        (batchAmplitudes || !amplitudeWords16_.empty());
   AmplitudeBatch batch;
   if (batchAmplitudes) source.batch = &batch;
   const TimeColumn times(quantities_.timeStep);
@@ -137,6 +152,15 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   while (row < last) {
     std::int64_t until;
     const bool runs = times.RunsWorthFinding(row, last, &until);
+    if (wideRows) {
+      const DecadeTimeTexts decade(quantities_.timeStep, row);
+      if (decade.usable() && until <= kRowsExactInDoubles) {
+        out = AppendWidePlainRows(row, until, first, decade,
+                                  runs ? TimeRuns::kLong : TimeRuns::kShort, source, out);
+        row = until;
+        continue;
+      }
+    }
     // Batches of rows where something is made for many rows at once.
     const std::int64_t batchRows =
         batchAmplitudes || (wide_ && !runs) ? kExponentialBatchSize : until - row;
@@ -154,6 +178,61 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   return out;
 }
 
+char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
+                                             const DecadeTimeTexts& decade, TimeRuns runs,
+                                             const AmplitudeSource& source, char* out) const {
+  const double step = quantities_.timeStep;
+  const std::uint64_t timeExponent = decade.exponentWord();
+  std::uint64_t timeDigits[kExponentialBatchSize];
+  AmplitudeBatch amplitudes;
+  AmplitudeSource batched = source;
+  if (quantities_.sampleWidth == 4) batched.batch = &amplitudes;
+  while (row < end) {
+    const int count =
+        static_cast<int>(end - row < kExponentialBatchSize ? end - row : kExponentialBatchSize);
+    const int left = TimeDigitBatch(row, count, step, decade.scale(), runs, timeDigits);
+    for (int k = 0; k < count && left > 0; ++k) {
+      // Near a rounding boundary, or past the decade: the exact text,
+      // when it still has the decade's exponent.
+      if (timeDigits[k] != 0) continue;
+      char text[kMaxExponentialLength];
+      const char* textEnd = FormatExponential(static_cast<double>(row + k) * step, text);
+      std::uint64_t exponent = 0;
+      if (!format_detail::SplitQuickText(text, static_cast<std::size_t>(textEnd - text),
+                                         &timeDigits[k], &exponent) ||
+          exponent != timeExponent) {
+        timeDigits[k] = 0;
+      }
+    }
+    const std::int64_t index = row - first;
+    amplitudes.firstIndex = index;
+    if (quantities_.sampleWidth == 4) {
+      AmplitudeTextBatch32(source.samples + index * 4, count, quantities_.amplitudeStep,
+                           amplitudes.digits, amplitudes.exponents);
+    } else {
+      for (int k = 0; k < count; ++k) {
+        const std::size_t slot =
+            2 * static_cast<std::size_t>(Sample16At(source.samples, index + k) + 32768);
+        amplitudes.digits[k] = amplitudeWords16_[slot];
+        amplitudes.exponents[k] = amplitudeWords16_[slot + 1];
+      }
+    }
+    int k = 0;
+    while (k < count) {
+      k += AppendQuickRows(timeDigits + k, timeExponent, amplitudes.digits + k,
+                           amplitudes.exponents + k, count - k, &out);
+      // A group of eight with a text to make in full, or the last few rows.
+      const int slowEnd = count - k < 8 ? count : k + 8;
+      for (; k < slowEnd; ++k) {
+        out = decade.AppendRowStartAndDigits(timeDigits[k], row + k, out);
+        out = AppendAmplitudeAndEnd(batched, index + k, out);
+      }
+    }
+    row += count;
+  }
+  return out;
+}
+
 char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
                                          bool runs, const TimeColumn& times,
                                          const AmplitudeSource& source, char* out) const {
@@ -161,11 +240,10 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
   if (!runs) {
     // Neighbouring rows mostly differ: each one's text is made in place.
     const DecadeTimeTexts decade(step, row);
-    // The batch counts rows in doubles, exact below 2^53.
-    constexpr std::int64_t kExactRows = std::int64_t{1} << 53;
-    if (wide_ && decade.usable() && end <= kExactRows) {
+    if (wide_ && decade.usable() && end <= kRowsExactInDoubles) {
       std::uint64_t digits[kExponentialBatchSize];
-      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), digits);
+      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), TimeRuns::kShort,
+                     digits);
       for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
         out = decade.AppendRowStartAndDigits(*next, row, out);
         out = AppendAmplitudeAndEnd(source, row - first, out);

@@ -8,6 +8,7 @@
 
 #include "conversion/amplitude_text_cache.h"
 #include "conversion/derived_quantities.h"
+#include "conversion/exponential_batches.h"
 #include "conversion/labelled_rows.h"
 #include "conversion/local_clock.h"
 #include "conversion/time_column.h"
@@ -61,6 +62,12 @@ class TableRowFormatter {
   char* AppendAmplitude(const AmplitudeSource& source, std::int64_t index, char* out) const;
   // ",<amplitude>,\n": the end of every row.
   char* AppendAmplitudeAndEnd(const AmplitudeSource& source, std::int64_t index, char* out) const;
+  // Plain rows from `row` to `last`, all in the decade of time given and
+  // made eight at a time in the wide registers where their texts take the
+  // quick path.
+  char* AppendWidePlainRows(std::int64_t row, std::int64_t last, std::int64_t first,
+                            const DecadeTimeTexts& decade, TimeRuns runs,
+                            const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
   // rows share a time text.
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
@@ -81,6 +88,10 @@ class TableRowFormatter {
   // texts are made eight at a time in wide registers, or else remembered as
   // they are met, in long tables.
   bool wide_;
+  // With them, the 16-bit texts above as the digits and exponent words the
+  // wide rows are made of (two words per sample; 0 where a text has another
+  // shape).
+  std::vector<std::uint64_t> amplitudeWords16_;
   AmplitudeTextCachePool amplitudeCaches_;
 };
 

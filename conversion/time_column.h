@@ -79,6 +79,8 @@ class DecadeTimeTexts {
   bool usable() const { return scale_ != 0; }
   // 10^(6 - decade).
   double scale() const { return scale_; }
+  // The QuickExponentWord of the decade's times.
+  std::uint64_t exponentWord() const { return exponentWord_; }
 
   // Writes the "%e" text of row's time at out; returns one past its end.
   char* Append(std::int64_t row, char* out) const {

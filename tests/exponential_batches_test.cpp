@@ -17,6 +17,7 @@
 
 #include "conversion/derived_quantities.h"
 #include "conversion/number_format.h"
+#include "conversion/number_format_detail.h"
 #include "conversion/time_column.h"
 
 namespace korvane {
@@ -28,12 +29,19 @@ std::string Exact(double value) {
 }
 
 // The batch's times of rows first..first+count-1 against the exact
-// formatter; returns how many the batch made itself.
+// formatter, made both ways (the digits must not depend on whether the
+// runs were said to be long); returns how many the batch made itself.
 int CheckTimes(double step, std::int64_t first, int count) {
   const DecadeTimeTexts decade(step, first);
   if (!decade.usable()) return 0;
   std::vector<std::uint64_t> digits(static_cast<std::size_t>(count));
-  TimeDigitBatch(first, count, step, decade.scale(), digits.data());
+  std::vector<std::uint64_t> inRuns(static_cast<std::size_t>(count));
+  const int left =
+      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kShort, digits.data());
+  const int leftInRuns =
+      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kLong, inRuns.data());
+  EXPECT_EQ(inRuns, digits);
+  EXPECT_EQ(leftInRuns, left);
   int made = 0;
   for (int k = 0; k < count; ++k) {
     const std::int64_t row = first + k;
@@ -43,6 +51,7 @@ int CheckTimes(double step, std::int64_t first, int count) {
     EXPECT_EQ(got, Exact(static_cast<double>(row) * step)) << "row " << row << ", step " << step;
     if (digits[static_cast<std::size_t>(k)] != 0) ++made;
   }
+  EXPECT_EQ(count - made, left);
   return made;
 }
 
@@ -55,18 +64,22 @@ TEST(ExponentialBatches, TimeTextsAreExactAcrossDecadesAndRoundingBoundaries) {
     bool mostlyQuick;  // whether the batch should make nearly every text
   };
   const Case cases[] = {
-      {2e-9, 1000000, 256, true},     // the largest record's first decades
-      {2e-9, 4999900, 256, false},    // into the decade of 0.01
-      {1e-9, 12, 256, false},         // the first plain rows, across a decade
-      {-3e-7, 123456, 256, true},     // negative times
-      {1.25e-7, 800000, 256, false},  // every other row ends on ...5: a tie
-      {1.0 / 3.0, 1000, 256, true},   // no short decimal at all
-      {0.1, 99999990, 256, false},    // 9999999.x carries into 1.000000e+007
-      {1e-22, 1000000, 256, true},    // the smallest decades the batch covers
-      {1e22, 1000000, 256, false},    // past the largest
-      {2e-9, 1000000, 13, true},      // a short batch
-      {2e-9, 1000000, 1, true},       // a single row
-      {5e-324, 1000, 256, false},     // subnormal times
+      {2e-9, 1000000, 256, true},      // the largest record's first decades
+      {2e-9, 4999900, 256, false},     // into the decade of 0.01
+      {1e-9, 12, 256, false},          // the first plain rows, across a decade
+      {-3e-7, 123456, 256, true},      // negative times
+      {1.25e-7, 800000, 256, false},   // every other row ends on ...5: a tie
+      {1.0 / 3.0, 1000, 256, true},    // no short decimal at all
+      {0.1, 99999990, 256, false},     // 9999999.x carries into 1.000000e+007
+      {1e-22, 1000000, 256, true},     // the smallest decades the batch covers
+      {1e22, 1000000, 256, false},     // past the largest
+      {2e-9, 1000000, 13, true},       // a short batch
+      {2e-9, 1000000, 1, true},        // a single row
+      {5e-324, 1000, 256, false},      // subnormal times
+      {1e-10, 1000000000, 256, true},  // one text for a thousand rows
+      {1e-10, 1000004990, 256, true},  // and where it changes, at a tie
+      {2e-9, 60000005, 256, true},     // fifty rows a text, a tie at each change
+      {3e-10, 99999990, 256, true},    // three rows a text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step) + " from row " + std::to_string(c.first));
@@ -173,6 +186,124 @@ TEST(ExponentialBatches, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly)
     for (std::int32_t d = -3; d <= 3; ++d) samples.push_back(base * 8 + d);
   }
   for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0}) CheckAmplitudes(samples, step);
+}
+
+TEST(ExponentialBatches, ExactTiesAreMadeAndRoundedAwayFromZero) {
+  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+  struct Case {
+    const char* what;
+    std::int32_t first, stride;  // the samples first, first + stride, ... (and their negatives)
+    double step;
+  };
+  const Case cases[] = {
+      {"floats ddddddd.5 (2^22 .. 2^23)", 8388609, 2 * 7919, 0.5},
+      {"whole floats dddddddd5 (10^7 .. 2^24)", 10000005, 10 * 7919, 1.0},
+      {"products of a step that end in .5", 180000001, 2 * 7919 * 25, 0.025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> samples;
+    for (int k = 0; k < 128; ++k) {
+      samples.push_back(c.first + k * c.stride);
+      samples.push_back(-(c.first + k * c.stride));
+    }
+    // Every one is a tie the batch decides itself, the same way as the exact
+    // path; a batch that still left them to it would pass the comparison.
+    EXPECT_EQ(CheckAmplitudes(samples, c.step), 256);
+  }
+  // Next to the ties: a float just above or below one is no tie at all.
+  std::vector<std::int32_t> near;
+  for (std::int32_t base : {8388609, 9000001, 16777215}) {
+    for (std::int32_t d = -2; d <= 2; ++d) near.push_back(base + d);
+  }
+  for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2}) CheckAmplitudes(near, step);
+  // A capture's range of a 32-bit record scaled by 0.04, at random.
+  std::mt19937_64 random(11);
+  std::vector<std::int32_t> wide(4096);
+  for (std::int32_t& sample : wide) sample = static_cast<std::int32_t>(random());
+  EXPECT_GE(CheckAmplitudes(wide, 0.04), 4000);
+}
+
+// The text AppendQuickRows should write for rows k..count-1.
+std::string ScalarRows(const std::vector<std::uint64_t>& time, std::uint64_t timeExponent,
+                       const std::vector<std::uint64_t>& digits,
+                       const std::vector<std::uint64_t>& exponents, std::size_t from,
+                       std::size_t to) {
+  std::string rows;
+  for (std::size_t k = from; k < to; ++k) {
+    char text[2 * kMaxExponentialLength + 8];
+    char* end = format_detail::AppendQuickText(time[k], timeExponent, text);
+    rows += ",,," + std::string(text, end) + ",";
+    end = format_detail::AppendQuickText(digits[k], exponents[k], text);
+    rows += std::string(text, end) + ",\n";
+  }
+  return rows;
+}
+
+TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowText) {
+  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+  // Texts made by the batches, amplitudes of both signs and mixed within
+  // each group of eight.
+  constexpr int kRows = 64;
+  std::vector<std::int32_t> samples(kRows);
+  std::mt19937_64 random(3);
+  for (std::int32_t& sample : samples)
+    sample = static_cast<std::int32_t>(random() % 200001) - 100000;
+  std::vector<unsigned char> bytes(samples.size() * 4);
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  const double step = 2e-9;
+  const DecadeTimeTexts decade(step, 5000000);
+  std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
+  TimeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
+  AmplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
+  for (int k = 0; k < kRows; ++k) {
+    ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
+    ASSERT_NE(digits[static_cast<std::size_t>(k)], 0u);
+  }
+  struct Case {
+    int count;
+    int slowTime;       // a row whose time is left to the full path, or -1
+    int slowAmplitude;  // the same for its amplitude
+    int written;
+  };
+  const Case cases[] = {
+      {64, -1, -1, 64},  // every group
+      {61, -1, -1, 56},  // not the five rows past the last full group
+      {7, -1, -1, 0},    // not even one group
+      {64, 21, -1, 16},  // stops at the group of row 21
+      {64, -1, 0, 0},    // at the first row
+      {64, -1, 63, 56},  // at the last one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + ", slow time " + std::to_string(c.slowTime) +
+                 ", slow amplitude " + std::to_string(c.slowAmplitude));
+    std::vector<std::uint64_t> t = time, d = digits;
+    if (c.slowTime >= 0) t[static_cast<std::size_t>(c.slowTime)] = 0;
+    if (c.slowAmplitude >= 0) d[static_cast<std::size_t>(c.slowAmplitude)] = 0;
+    std::vector<char> buffer(kRows * 34 + 64, 'x');
+    char* out = buffer.data();
+    const int written =
+        AppendQuickRows(t.data(), decade.exponentWord(), d.data(), exponents.data(), c.count, &out);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(std::string(buffer.data(), out), ScalarRows(t, decade.exponentWord(), d, exponents, 0,
+                                                          static_cast<std::size_t>(c.written)));
+    // At most one byte is written past the rows.
+    EXPECT_EQ(buffer[static_cast<std::size_t>(out - buffer.data()) + 1], 'x');
+  }
+}
+
+TEST(ExponentialBatches, SplitQuickTextTakesBackOnlyTextsThatAreWrittenTheSame) {
+  for (const char* text : {"1.234567e-002", "-9.999999e+299", "0.000000e+000", "1.#QNAN0e+000"}) {
+    std::uint64_t digits = 0, exponent = 0;
+    ASSERT_TRUE(format_detail::SplitQuickText(text, std::strlen(text), &digits, &exponent)) << text;
+    char again[kMaxExponentialLength + 8];
+    EXPECT_EQ(std::string(again, format_detail::AppendQuickText(digits, exponent, again)), text);
+  }
+  for (const char* text : {"-1.#INF00e+00", "1.234567e-0020", "1.234567e-02", "-"}) {
+    std::uint64_t digits = 0, exponent = 0;
+    EXPECT_FALSE(format_detail::SplitQuickText(text, std::strlen(text), &digits, &exponent))
+        << text;
+  }
 }
 
 }  // namespace

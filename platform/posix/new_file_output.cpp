@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion/table_output.h"
+#include "platform/posix/page_aligned_writer.h"
 #include "platform/posix/pending_file.h"
 #include "platform/posix/write_all.h"
 
@@ -33,11 +34,15 @@ class PosixNewFileOutput final : public NewFileOutput {
   const std::string& temporaryPath() const override { return file_.temporaryPath(); }
 
   int Write(const char* data, std::size_t size) override {
-    return WriteAll(deviceFd_ >= 0 ? deviceFd_ : file_.fd(), data, size);
+    if (deviceFd_ >= 0) return WriteAll(deviceFd_, data, size);
+    return writer_.Write(file_.fd(), data, size);
   }
 
   int Finish() override {
-    if (deviceFd_ < 0) return file_.Commit(replace_);
+    if (deviceFd_ < 0) {
+      if (const int error = writer_.Flush(file_.fd())) return error;
+      return file_.Commit(replace_);
+    }
     const int fd = deviceFd_;
     deviceFd_ = -1;
     return ::close(fd) != 0 && errno != EINTR ? errno : 0;
@@ -52,6 +57,7 @@ class PosixNewFileOutput final : public NewFileOutput {
  private:
   int deviceFd_ = -1;
   PendingFile file_;
+  PageAlignedWriter writer_{0};
   bool replace_;
 };
 

@@ -4,7 +4,7 @@
 // float text) against the exact path, on a hit, a miss, and after an
 // eviction by another sample of the same slot; and the time and amplitude
 // texts made eight at a time in wide registers, where this processor has
-// them, against the exact path.
+// them, and the rows joined from them, against the exact path.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -131,13 +131,34 @@ void CompareBatches(const std::int32_t* samples, std::size_t count, double step)
       static_cast<std::uint32_t>(samples[count - 1]));
   const korvane::DecadeTimeTexts decade(step, row);
   if (!decade.usable()) return;
-  korvane::TimeDigitBatch(row, static_cast<int>(count), step, decade.scale(), digits);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t r = row + static_cast<std::int64_t>(i);
-    const double time = static_cast<double>(r) * step;
-    const std::string batched(text, decade.AppendDigits(digits[i], r, text));
-    const std::string exactE(exact, korvane::FormatExponentialExact(time, exact));
-    if (batched != exactE) BatchMismatch("time", time, batched, exactE);
+  std::uint64_t times[korvane::kExponentialBatchSize];
+  for (const korvane::TimeRuns runs : {korvane::TimeRuns::kShort, korvane::TimeRuns::kLong}) {
+    korvane::TimeDigitBatch(row, static_cast<int>(count), step, decade.scale(), runs, times);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t r = row + static_cast<std::int64_t>(i);
+      const double time = static_cast<double>(r) * step;
+      const std::string batched(text, decade.AppendDigits(times[i], r, text));
+      const std::string exactE(exact, korvane::FormatExponentialExact(time, exact));
+      if (batched != exactE) BatchMismatch("time", time, batched, exactE);
+    }
+  }
+  // The rows made of both, where the times are not negative.
+  if (step < 0) return;
+  char rows[64 * 34 + 8];
+  char* end = rows;
+  const int written = korvane::AppendQuickRows(times, decade.exponentWord(), digits, exponents,
+                                               static_cast<int>(count), &end);
+  std::string expected;
+  for (int i = 0; i < written; ++i) {
+    expected += ",,,";
+    expected.append(text,
+                    korvane::format_detail::AppendQuickText(times[i], decade.exponentWord(), text));
+    expected += ',';
+    expected.append(text, korvane::format_detail::AppendQuickText(digits[i], exponents[i], text));
+    expected += ",\n";
+  }
+  if (std::string(rows, end) != expected) {
+    BatchMismatch("rows", step, std::string(rows, end), expected);
   }
 }
 
@@ -169,6 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CompareCachedAmplitudes(samples, count, step);
     CompareBatches(samples, count, step);
+    // Steps of a few significant bits, which make amplitudes that end in
+    // .5 at their seventh digit (exact ties) and times in long runs.
+    constexpr double kShortSteps[] = {0.5, 0.25, 1.0, 0.04, 0.125, 2e-9, 1e-10, 0.025};
+    if (count > 0) {
+      CompareBatches(samples, count, kShortSteps[static_cast<std::uint32_t>(samples[0]) % 8]);
+    }
   }
   return 0;
 }
