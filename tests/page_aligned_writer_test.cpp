@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +20,6 @@
 
 namespace korvane {
 namespace {
-
-using testing::ReadWholeFile;
-using testing::ScratchDir;
-using testing::WriteWholeFile;
 
 std::string Bytes(std::size_t size, std::uint32_t seed) {
   std::string bytes(size, '\0');
@@ -57,10 +54,10 @@ TEST(PageAlignedWriter, WritesEveryByteInOrderAndOnlyWholePagesBeforeTheFlush) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ScratchDir dir;
+    const testing::ScratchDir dir;
     const std::string path = dir.file("table.csv");
     std::string expected = Bytes(c.existing, 7);
-    WriteWholeFile(path, expected);
+    testing::WriteWholeFile(path, expected);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     PageAlignedWriter writer(c.existing);
@@ -76,14 +73,14 @@ TEST(PageAlignedWriter, WritesEveryByteInOrderAndOnlyWholePagesBeforeTheFlush) {
     }
     ASSERT_EQ(writer.Flush(fd), 0);
     ASSERT_EQ(::close(fd), 0);
-    EXPECT_EQ(ReadWholeFile(path), expected);
+    EXPECT_EQ(testing::ReadWholeFile(path), expected);
   }
 }
 
 TEST(PageAlignedWriter, ReportsAFailedWrite) {
-  const ScratchDir dir;
+  const testing::ScratchDir dir;
   const std::string path = dir.file("table.csv");
-  WriteWholeFile(path, "");
+  testing::WriteWholeFile(path, "");
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // writes fail
   ASSERT_GE(fd, 0);
   const std::string block = Bytes(10000, 3);

@@ -1,9 +1,8 @@
 #include "platform/posix/page_aligned_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/posix/write_all.h"
 
 namespace korvane {
 
@@ -46,18 +45,9 @@ int PageAlignedWriter::Flush(int fd) {
 }
 
 int PageAlignedWriter::WriteOut(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-    position_ += static_cast<std::uint64_t>(written);
-  }
-  return 0;
+  const int error = WriteAll(fd, data, size);  // one write call: size <= kLargestWrite
+  if (error == 0) position_ += size;
+  return error;
 }
 
 }  // namespace korvane

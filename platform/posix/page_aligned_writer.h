@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/posix/write_all.h"
+
 namespace korvane {
 
 class PageAlignedWriter {
@@ -20,16 +22,13 @@ class PageAlignedWriter {
   // position: the file offset of the first byte to be written.
   explicit PageAlignedWriter(std::uint64_t position) : position_(position) {}
 
-  // Writes size bytes at data to fd, holding back at most a page's part;
-  // returns 0 or the system's error code.
+  // Writes size bytes at data to fd in pieces of at most kLargestWrite,
+  // holding back at most a page's part; returns 0 or the system's error code.
   int Write(int fd, const char* data, std::size_t size);
   // Writes the bytes held back; returns 0 or the system's error code.
   int Flush(int fd);
 
   static constexpr std::size_t kPage = 4096;
-  // The largest write: the page cache takes 64-256 KiB pieces faster than
-  // 1 MiB ones (docs/performance.md).
-  static constexpr std::size_t kLargestWrite = 128 * 1024;
 
  private:
   int WriteOut(int fd, const char* data, std::size_t size);
