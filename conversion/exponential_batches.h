@@ -34,7 +34,9 @@ int TimeDigitBatch(std::int64_t firstRow, int count, double step, double scale, 
 
 // The amplitude texts of count 32-bit little-endian samples: digits as
 // above (0: format in full), and in exponents the QuickExponentWord of each
-// (number_format_detail.h); format_detail::AppendQuickText writes them.
+// (number_format_detail.h); format_detail::AppendQuickText writes them. An
+// amplitude that is exactly a tie at its seventh digit (a float ending in
+// .5 there) is made too, rounded away from zero as the legacy runtime does.
 void AmplitudeTextBatch32(const unsigned char* samples, int count, double amplitudeStep,
                           std::uint64_t* digits, std::uint64_t* exponents);
 

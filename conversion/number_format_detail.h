@@ -330,9 +330,10 @@ inline std::uint64_t SevenDigitText(std::uint32_t n) {
 }
 
 // The seven printed digits of a scaled magnitude y meant to lie in [10^6,
-// 10^7), as a number and as SevenDigitText; 0 where the quick path cannot decide (y outside
-// that range, within the margin of a rounding boundary, or rounding up to
-// 10^7). exponential_batches.cpp does the same in each vector lane.
+// 10^7), as a number and as SevenDigitText; 0 where the quick path cannot
+// decide (y outside that range, within the margin of a rounding boundary,
+// or rounding up to 10^7). exponential_batches.cpp does the same in each
+// vector lane.
 inline std::uint32_t QuickSevenDigitNumber(double scaled) {
   if (!(scaled >= 1e6 && scaled < 1e7)) return 0;
   const std::uint32_t whole = static_cast<std::uint32_t>(scaled);

@@ -62,10 +62,9 @@ class TableRowFormatter {
   char* AppendAmplitude(const AmplitudeSource& source, std::int64_t index, char* out) const;
   // ",<amplitude>,\n": the end of every row.
   char* AppendAmplitudeAndEnd(const AmplitudeSource& source, std::int64_t index, char* out) const;
-  // Plain rows from `row` to `last`, all in the decade of time given and
-  // made eight at a time in the wide registers where their texts take the
-  // quick path.
-  char* AppendWidePlainRows(std::int64_t row, std::int64_t last, std::int64_t first,
+  // Plain rows row..end-1, all in the decade of time given, made eight at a
+  // time in the wide registers where their texts take the quick path.
+  char* AppendWidePlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
                             const DecadeTimeTexts& decade, TimeRuns runs,
                             const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
