@@ -161,9 +161,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
         continue;
       }
     }
-    // Batches of rows where something is made for many rows at once.
-    const std::int64_t batchRows =
-        batchAmplitudes || (wide_ && !runs) ? kExponentialBatchSize : until - row;
+    // Batches of rows whose amplitudes are made at once.
+    const std::int64_t batchRows = batchAmplitudes ? kExponentialBatchSize : until - row;
     while (row < until) {
       const std::int64_t end = until - row > batchRows ? row + batchRows : until;
       if (batchAmplitudes) {
@@ -240,16 +239,6 @@ char* TableRowFormatter::AppendPlainRows(std::int64_t row, std::int64_t end, std
   if (!runs) {
     // Neighbouring rows mostly differ: each one's text is made in place.
     const DecadeTimeTexts decade(step, row);
-    if (wide_ && decade.usable() && end <= kRowsExactInDoubles) {
-      std::uint64_t digits[kExponentialBatchSize];
-      TimeDigitBatch(row, static_cast<int>(end - row), step, decade.scale(), TimeRuns::kShort,
-                     digits);
-      for (const std::uint64_t* next = digits; row < end; ++row, ++next) {
-        out = decade.AppendRowStartAndDigits(*next, row, out);
-        out = AppendAmplitudeAndEnd(source, row - first, out);
-      }
-      return out;
-    }
     for (; row < end; ++row) {
       out = AppendPlainRowStart(out);
       out = decade.Append(row, out);

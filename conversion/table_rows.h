@@ -68,7 +68,8 @@ class TableRowFormatter {
                             const DecadeTimeTexts& decade, TimeRuns runs,
                             const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
-  // rows share a time text.
+  // rows share a time text, one row after the other (where the wide rows do
+  // not apply: other processors, negative steps, short 16-bit tables).
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
                         const TimeColumn& times, const AmplitudeSource& source, char* out) const;
 
