@@ -1,5 +1,6 @@
 #include "conversion/sample_summary.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace korvane {
@@ -39,8 +40,11 @@ void BucketSummariser::Take(float value) {
     minimum_ = maximum_ = value;
     sum_ = value;
   } else {
-    if (value < minimum_) minimum_ = value;
-    if (value > maximum_) maximum_ = value;
+    // NaN is left out of the minimum and maximum, as fmin and fmax leave it
+    // out: a bucket that opens with a NaN (0 x an infinite step) must not
+    // hide the peaks after it. They are NaN only when every sample is.
+    if (value < minimum_ || std::isnan(minimum_)) minimum_ = value;
+    if (value > maximum_ || std::isnan(maximum_)) maximum_ = value;
     sum_ += value;
   }
   ++taken_;

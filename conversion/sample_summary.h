@@ -34,6 +34,10 @@ struct BucketPlan {
 // ceil(count / maxRows) samples, one per sample when they fit.
 BucketPlan PlanBuckets(std::int64_t count, std::int64_t maxRows);
 
+// Non-finite amplitudes (a NaN or infinite amplitude step): the minimum and
+// maximum leave NaN out and are NaN only when every sample is; infinities
+// take part. The mean is plain double arithmetic: NaN when the bucket holds a
+// NaN or both infinities, an infinity when it holds infinities of one sign.
 struct BucketSummary {
   double firstTime = 0;
   float minimum = 0;

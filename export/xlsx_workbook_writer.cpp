@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,21 @@ struct Formats {
 
 std::string Heading(const char* what, const char* unit) {
   return std::string(what) + " (" + unit + ")";
+}
+
+// A number cell, or an empty one for a value a sheet cannot hold: a cell's
+// number is an xsd:double, which has no NaN or infinity, and readers refuse
+// or repair a workbook that holds them. Empty rather than =NA(): every
+// reader takes an empty cell as missing (pandas as NaN, charts as a gap)
+// with no cached formula result to mislead it. The cell keeps the number
+// format, so the row is there even when all its values are missing.
+void WriteNumberCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, double value,
+                     const Formats& formats) {
+  if (std::isfinite(value)) {
+    worksheet_write_number(sheet, row, column, value, nullptr);
+  } else {
+    worksheet_write_blank(sheet, row, column, formats.number);
+  }
 }
 
 // What the data pass found: the samples it read (fewer than the record
@@ -113,10 +129,10 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
   BucketSummariser chart(record, chartPlan);
   const auto putSummary = [&](std::int64_t index, const BucketSummary& summary) {
     const lxw_row_t row = static_cast<lxw_row_t>(index + 1);
-    worksheet_write_number(sheet, row, 0, summary.firstTime, nullptr);
-    worksheet_write_number(sheet, row, 1, summary.minimum, nullptr);
-    worksheet_write_number(sheet, row, 2, summary.maximum, nullptr);
-    worksheet_write_number(sheet, row, 3, summary.mean, nullptr);
+    WriteNumberCell(sheet, row, 0, summary.firstTime, formats);
+    WriteNumberCell(sheet, row, 1, summary.minimum, formats);
+    WriteNumberCell(sheet, row, 2, summary.maximum, formats);
+    WriteNumberCell(sheet, row, 3, summary.mean, formats);
   };
   const auto keepChartBucket = [&](std::int64_t, const BucketSummary& summary) {
     chartBuckets->push_back(summary);
@@ -134,8 +150,8 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
         } else {
           for (std::int64_t i = 0; i < block.count; ++i) {
             const lxw_row_t row = static_cast<lxw_row_t>(first + i + 1);
-            worksheet_write_number(sheet, row, 0, SampleTime(record, first + i), nullptr);
-            worksheet_write_number(sheet, row, 1, AmplitudeAt(block, i, step), nullptr);
+            WriteNumberCell(sheet, row, 0, SampleTime(record, first + i), formats);
+            WriteNumberCell(sheet, row, 1, AmplitudeAt(block, i, step), formats);
           }
         }
         chart.Add(block, keepChartBucket);
@@ -171,10 +187,19 @@ void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
                          formats.heading);
   for (std::size_t i = 0; i < buckets.size(); ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    worksheet_write_number(sheet, row, 0, buckets[i].firstTime, nullptr);
-    worksheet_write_number(sheet, row, 1, buckets[i].minimum, nullptr);
-    worksheet_write_number(sheet, row, 2, buckets[i].maximum, nullptr);
+    WriteNumberCell(sheet, row, 0, buckets[i].firstTime, formats);
+    WriteNumberCell(sheet, row, 1, buckets[i].minimum, formats);
+    WriteNumberCell(sheet, row, 2, buckets[i].maximum, formats);
   }
+}
+
+// The axes cross at 0 V and 0 s, which puts the time labels across the
+// middle of a trace that swings both ways: the labels go to the low edge of
+// the plot area (the bottom, and the left for times that run negative)
+// while the axis lines stay at zero.
+void PlaceAxisLabelsAtTheEdges(lxw_chart* chart) {
+  chart_axis_set_label_position(chart->x_axis, LXW_CHART_AXIS_LABEL_POSITION_LOW);
+  chart_axis_set_label_position(chart->y_axis, LXW_CHART_AXIS_LABEL_POSITION_LOW);
 }
 
 void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
@@ -199,6 +224,7 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
   chart_title_set_name(chart, request.fileName.c_str());
   chart_axis_set_name(chart->x_axis, "Time (s)");
   chart_axis_set_name(chart->y_axis, Heading(quantity.c_str(), record.quantities.unit).c_str());
+  PlaceAxisLabelsAtTheEdges(chart);
   chartsheet_set_chart(chartSheet, chart);
   chartsheet_activate(chartSheet);
 }

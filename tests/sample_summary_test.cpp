@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,46 @@ TEST(SampleSummary, BucketsKeepTheirPeaksAndTheShortLastOne) {
   EXPECT_EQ(last.firstTime, 6 * record.quantities.timeStep);
   EXPECT_EQ(last.minimum, last.maximum);
   EXPECT_EQ(last.mean, last.minimum);
+}
+
+// An infinite amplitude step makes 0 a NaN and the other samples
+// infinities; a NaN step makes every sample NaN. Whichever sample comes
+// first, the minimum and maximum leave NaN out unless nothing else is left,
+// and the mean follows double arithmetic.
+TEST(SampleSummary, NonFiniteAmplitudesGiveTheSameSummaryInAnyOrder) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double step;
+    std::vector<int> samples;
+    double minimum, maximum, mean;
+  };
+  const Case cases[] = {
+      {inf, {0, 5, -3}, -inf, inf, nan},   {inf, {5, 0, -3}, -inf, inf, nan},
+      {inf, {-3, 5, 0}, -inf, inf, nan},   {inf, {0, 5, 7}, inf, inf, nan},
+      {inf, {5, 7}, inf, inf, inf},        {-inf, {5, -7}, -inf, inf, nan},
+      {-inf, {5, 7, 2}, -inf, -inf, -inf}, {inf, {0, 0}, nan, nan, nan},
+      {nan, {1, -1, 0}, nan, nan, nan},
+  };
+  const auto same = [](double expected, double actual) {
+    return std::isnan(expected) ? std::isnan(actual) : expected == actual;
+  };
+  for (const Case& c : cases) {
+    std::string what = "step " + std::to_string(c.step) + ", samples";
+    WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+    for (const int sample : c.samples) {
+      wave.add16(static_cast<std::int16_t>(sample));
+      what += " " + std::to_string(sample);
+    }
+    SCOPED_TRACE(what);
+    WaveRecord record = RecordOf(wave);
+    record.quantities.amplitudeStep = c.step;
+    const BucketPlan plan = PlanBuckets(record.samples.count, 1);
+    const BucketSummary summary = SummariseBucket(record, plan, 0);
+    EXPECT_TRUE(same(c.minimum, summary.minimum)) << summary.minimum;
+    EXPECT_TRUE(same(c.maximum, summary.maximum)) << summary.maximum;
+    EXPECT_TRUE(same(c.mean, summary.mean)) << summary.mean;
+  }
 }
 
 // The plain table of wave, as its lines.
