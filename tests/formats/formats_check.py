@@ -14,10 +14,13 @@ LibreOffice or pdftoppm is missing.
 import csv
 import math
 import os
+import re
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
+import zipfile
 
 try:
     import numpy as np
@@ -127,6 +130,11 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     values = np.array([[c.value for c in row] for row in rows], dtype=np.float64)
     chart = book.chartsheets[0]._charts[0]
     refs = [s.yVal.numRef.f for s in chart.series]
+    # The axes cross at zero; their labels belong at the plot area's edges,
+    # not across a trace that swings both ways.
+    check((chart.x_axis.tickLblPos, chart.y_axis.tickLblPos) == ("low", "low"),
+          "axis labels at the low edges (%s, %s)" % (chart.x_axis.tickLblPos,
+                                                     chart.y_axis.tickLblPos))
     if not summarised:
         check(header == ["Time (s)", "Voltage (V)"], "Data header %s" % header)
         check(len(rows) == samples, "one row per sample")
@@ -154,6 +162,129 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     print("%s: %d data rows, chart of %d points, series %s" % (os.path.basename(path), len(rows),
                                                                points, refs))
     return values
+
+
+# Headers whose time step or amplitude step is NaN or infinite: the fields
+# they come from (horizontal and vertical scale) and the values given them.
+HORIZONTAL_SCALE, VERTICAL_SCALE = 104, 112
+NAN, INF = float("nan"), float("inf")
+UNUSUAL_HEADERS = [
+    ("time-nan", NAN, None), ("time-inf", INF, None), ("time-minus-inf", -INF, None),
+    ("amplitude-nan", None, NAN), ("amplitude-inf", None, INF),
+    ("amplitude-minus-inf", None, -INF),
+    ("both-nan", NAN, NAN), ("both-inf", INF, -INF), ("both-minus-inf", -INF, INF),
+]
+UNUSUAL_ROWS = "100"  # the demo's 2000 samples in buckets of 20
+
+
+def make_unusual_wave(demo, path, time_scale, vertical_scale):
+    data = bytearray(open(demo, "rb").read())
+    for offset, value in ((HORIZONTAL_SCALE, time_scale), (VERTICAL_SCALE, vertical_scale)):
+        if value is not None:
+            data[offset:offset + 8] = struct.pack("<d", value)
+    open(path, "wb").write(bytes(data))
+
+
+def plain_rows(path):
+    """The plain table's values as Python floats (it writes nan and inf)."""
+    with open(path) as f:
+        return [[float(v) for v in row] for row in list(csv.reader(f))[1:]]
+
+
+def same_value(cell, expected, single):
+    """A cell holds a finite value as its number and anything else as
+    nothing; amplitudes (single) are the plain table's floats exactly, times
+    and means agree to the 15 digits LibreOffice shows."""
+    if not math.isfinite(expected):
+        return cell is None
+    if not isinstance(cell, (int, float)):
+        return False
+    if single:
+        return np.float32(cell) == np.float32(expected)
+    return math.isclose(cell, expected, rel_tol=1e-14, abs_tol=0)
+
+
+def same_row(cells, expected):
+    """cells against a row of the plain table: time, then one amplitude or
+    minimum, maximum (floats) and mean (a double)."""
+    singles = [False, True] if len(expected) == 2 else [False, True, True, False]
+    return len(cells) == len(expected) and all(map(same_value, cells, expected, singles))
+
+
+def check_unusual_workbook(path, name, plain, legacy_settings):
+    with zipfile.ZipFile(path) as archive:
+        for member in archive.namelist():
+            if member.startswith("xl/worksheets/"):
+                xml = archive.read(member).decode()
+                check(re.search(r"<v>[^<]*(NAN|INF|nan|inf)", xml) is None,
+                      "%s: %s holds no NaN or infinity as a number" % (name, member))
+    try:
+        book = openpyxl.load_workbook(path)
+    except Exception as refused:  # openpyxl refuses NAN and INF as numbers
+        check(False, "%s: openpyxl refused it: %s" % (name, refused))
+        return None
+    rows = [list(r) for r in book["Data"].iter_rows(min_row=2, values_only=True)]
+    check(len(rows) == len(plain), "%s: %d Data rows for %d plain rows" % (name, len(rows),
+                                                                          len(plain)))
+    bad = [(i, row, want) for i, (row, want) in enumerate(zip(rows, plain))
+           if not same_row(row, want)]
+    check(not bad, "%s: Data row %s" % (name, bad[:1]))
+    chart_cells = [c for r in book["Chart Data"].iter_rows(min_row=2, values_only=True) for c in r]
+    check(all(c is None or (isinstance(c, (int, float)) and math.isfinite(c)) for c in chart_cells)
+          and book["Chart Data"].max_row > 1, "%s: Chart Data finite or empty" % name)
+    settings = {row[0]: row[1] for row in book["Settings"].iter_rows(values_only=True)}
+    for label in ("Horizontal Scale", "Vertical Scale"):
+        check(settings.get(label) == legacy_settings[label],
+              "%s: Settings %s %r as the table words it (%r)" % (
+                  name, label, settings.get(label), legacy_settings[label]))
+    return rows
+
+
+def check_unusual_headers(program, demo, work):
+    """Every header of UNUSUAL_HEADERS, with and without --rows: no
+    non-number in a cell, openpyxl and LibreOffice read the workbooks, empty
+    cells exactly where the plain csv has NaN or an infinity, and the same
+    finite values."""
+    folder = os.path.join(work, "unusual")
+    os.makedirs(folder)
+    books, expected = [], {}
+    for name, time_scale, vertical_scale in UNUSUAL_HEADERS:
+        wave = os.path.join(folder, name + ".wfm")
+        make_unusual_wave(demo, wave, time_scale, vertical_scale)
+        legacy = os.path.join(folder, name + "-table.csv")
+        run(program, wave, "-o", legacy)
+        with open(legacy) as f:
+            legacy_settings = {row[0]: row[1] for row in csv.reader(f) if row[0]}
+        for summary in ([], ["--rows", UNUSUAL_ROWS]):
+            label = name + ("-rows" if summary else "")
+            plain = os.path.join(folder, label + ".csv")
+            book = os.path.join(folder, label + ".xlsx")
+            run(program, "-f", "csv", *summary, wave, "-o", plain)
+            run(program, *summary, wave, "-o", book)
+            values = plain_rows(plain)
+            if check_unusual_workbook(book, label, values, legacy_settings) is not None:
+                books.append(book)
+                expected[label] = values
+    if not books:  # LibreOffice given no file would wait for one
+        return
+    lo_dir = os.path.join(work, "unusual-lo")
+    libre_office(work, lo_dir,
+                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                 books)
+    for label, values in expected.items():
+        shown_path = os.path.join(lo_dir, label + "-Data.csv")
+        if not os.path.exists(shown_path):
+            check(False, "LibreOffice %s: no Data sheet written" % label)
+            continue
+        with open(shown_path) as f:
+            shown = list(csv.reader(f))[1:]
+        # LibreOffice leaves out the trailing rows whose cells are all empty.
+        padded = shown + [[""] * len(values[0])] * (len(values) - len(shown))
+        bad = [(i, row, want) for i, (row, want) in enumerate(zip(padded, values))
+               if not same_row([float(v) if v != "" else None for v in row], want)]
+        check(len(shown) <= len(values) and not bad,
+              "LibreOffice %s: row %s" % (label, bad[:1]))
+    print("unusual headers: %d workbooks read by openpyxl and LibreOffice" % len(books))
 
 
 def libre_office(work, outdir, target, files):
@@ -191,6 +322,8 @@ def main():
         rows = os.path.join(work, "rows.xlsx")
         run(program, long_wave, "--rows", "20000", "-o", rows)
         rows_values = check_workbook(rows, count, long_times, long_volts, True, 20000)
+
+        check_unusual_headers(program, demo, work)
 
         # LibreOffice: every sheet to CSV (it writes 15 digits), then the
         # chart sheet (page 1) to PDF and PNG.
