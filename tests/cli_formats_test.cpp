@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,9 +299,10 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
 }
 
 #ifdef KORVANE_HAVE_EXPORTS
-// A time step that gives no sample rate: sr refuses that input in one line
-// and goes on with the next; npz stores the step as it is.
-TEST(CliFormats, NoSampleRateRefusesSrButNotNpz) {
+// A time step that gives no sample rate: sr and wav refuse that input in
+// one line and go on with the next; npz stores the step as it is.
+TEST(CliFormats, NoSampleRateRefusesSrAndWavButNotNpz) {
+  const double infinity = std::numeric_limits<double>::infinity();
   const struct {
     const char* what;
     WaveFileBuilder header;
@@ -308,27 +311,121 @@ TEST(CliFormats, NoSampleRateRefusesSrButNotNpz) {
       {"negative step", WaveFileBuilder::WorkedExample().horizontalScale(-0.001)},
       {"NaN step", WaveFileBuilder::WorkedExample().horizontalScale(std::nan(""))},
       {"infinite step", WaveFileBuilder::WorkedExample().recordLength(0)},
+      {"+inf scale", WaveFileBuilder::WorkedExample().horizontalScale(infinity)},
+      {"-inf scale", WaveFileBuilder::WorkedExample().horizontalScale(-infinity)},
       {"under 1 Hz", WaveFileBuilder::WorkedExample().horizontalScale(1000.0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    for (const char* format : {"sr", "wav"}) {
+      SCOPED_TRACE(format);
+      ScratchDir dir;
+      WaveFileBuilder bad = c.header;
+      for (int i = 0; i < 10; ++i) bad.add16(static_cast<std::int16_t>(i));
+      WriteWholeFile(dir.file("bad.wfm"), bad.str());
+      WriteWholeFile(dir.file("good.wfm"), WaveWithSamples(10));
+      const CliRun run = RunCli({"-f", format, "bad.wfm", "good.wfm"}, dir.path().string());
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, kPrefix +
+                             "bad.wfm: no sample rate: the time step is zero, negative, not "
+                             "finite or out of range (npz and mat store it as it is)\n");
+      EXPECT_EQ(FilesIn(dir.path()),
+                (std::vector<std::string>{"bad.wfm", std::string("good.") + format, "good.wfm"}));
+    }
     ScratchDir dir;
     WaveFileBuilder bad = c.header;
     for (int i = 0; i < 10; ++i) bad.add16(static_cast<std::int16_t>(i));
     WriteWholeFile(dir.file("bad.wfm"), bad.str());
-    WriteWholeFile(dir.file("good.wfm"), WaveWithSamples(10));
-    const CliRun sr = RunCli({"-f", "sr", "bad.wfm", "good.wfm"}, dir.path().string());
-    EXPECT_EQ(sr.exitCode, 1);
-    EXPECT_EQ(sr.err, kPrefix +
-                          "bad.wfm: no sample rate: the time step is zero, negative, not finite "
-                          "or out of range (npz and mat store it as it is)\n");
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"bad.wfm", "good.sr", "good.wfm"}));
     const CliRun npz = RunCli({"-f", "npz", "bad.wfm"}, dir.path().string());
     EXPECT_EQ(npz.exitCode, 0) << npz.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("bad.npz")));
   }
 }
 #endif
+
+// Headers whose time step or amplitude step (from the horizontal and the
+// vertical scale) is NaN or infinite: the legacy table converts them, so
+// every other output must stay what its reader takes. The samples hold 0,
+// which an infinite step makes NaN.
+struct NonFiniteStepHeader {
+  const char* what;
+  double horizontalScale;
+  double verticalScale;
+};
+
+std::vector<NonFiniteStepHeader> NonFiniteStepHeaders() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double time = 0.001, amplitude = 0.5;  // the worked example's
+  return {{"time NaN", nan, amplitude},   {"time +inf", inf, amplitude},
+          {"time -inf", -inf, amplitude}, {"amplitude NaN", time, nan},
+          {"amplitude +inf", time, inf},  {"amplitude -inf", time, -inf},
+          {"both NaN", nan, nan},         {"both infinite", inf, -inf}};
+}
+
+std::string NonFiniteStepWave(const NonFiniteStepHeader& header) {
+  WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+  wave.horizontalScale(header.horizontalScale).verticalScale(header.verticalScale);
+  for (int i = 0; i < 300; ++i) wave.add16(static_cast<std::int16_t>(i % 21 - 10));
+  return wave.str();
+}
+
+// The text after the first `key` in text, as long as `length`.
+std::string TextAfter(const std::string& text, const std::string& key, std::size_t length) {
+  const std::size_t at = text.find(key);
+  return at == std::string::npos ? "(no " + key + ")" : text.substr(at + key.size(), length);
+}
+
+// JSON has no NaN or infinity: such a value is null, its text keeps the
+// table's marker, and no value is anything but a number, null or a flag.
+TEST(CliFormats, InfoJsonWritesNullForNonFiniteSteps) {
+  for (const NonFiniteStepHeader& header : NonFiniteStepHeaders()) {
+    SCOPED_TRACE(header.what);
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), NonFiniteStepWave(header));
+    const CliRun run = RunCli({"--info", "--json", "cap.wfm"}, dir.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const bool timeFinite = std::isfinite(header.horizontalScale);
+    const bool amplitudeFinite = std::isfinite(header.verticalScale);
+    const std::string timeStep = TextAfter(run.out, "\"Time Step\": {\"text\": \"", 200);
+    const std::string amplitudeStep = TextAfter(run.out, "\"Amplitude Step\": {\"text\": \"", 200);
+    EXPECT_EQ(TextAfter(timeStep, "\"value\": ", 4) == "null", !timeFinite) << timeStep;
+    EXPECT_EQ(TextAfter(amplitudeStep, "\"value\": ", 4) == "null", !amplitudeFinite)
+        << amplitudeStep;
+    EXPECT_EQ(timeStep.find("#") < timeStep.find("\""), !timeFinite) << timeStep;
+    for (std::size_t at = run.out.find("\"value\": "); at != std::string::npos;
+         at = run.out.find("\"value\": ", at + 1)) {
+      const std::string value = run.out.substr(at + 9, 6);
+      const std::size_t digit = value[0] == '-' ? 1 : 0;
+      EXPECT_TRUE(value.rfind("null", 0) == 0 || value.rfind("true", 0) == 0 ||
+                  value.rfind("false", 0) == 0 || (value[digit] >= '0' && value[digit] <= '9'))
+          << value;
+    }
+  }
+}
+
+// The picture leaves out what it cannot place: a non-finite time step
+// draws against the sample number, a non-finite amplitude step the raw
+// counts, and no coordinate is NaN or infinite.
+TEST(CliFormats, PlotOfNonFiniteStepsDrawsSampleNumbersAndCounts) {
+  for (const NonFiniteStepHeader& header : NonFiniteStepHeaders()) {
+    SCOPED_TRACE(header.what);
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), NonFiniteStepWave(header));
+    const CliRun run = RunCli({"--plot", "cap.svg", "cap.wfm"}, dir.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string svg = ReadWholeFile(dir.file("cap.svg"));
+    std::transform(svg.begin(), svg.end(), svg.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+    EXPECT_NE(svg.find("points=\""), std::string::npos);
+    const bool timeFinite = std::isfinite(header.horizontalScale);
+    const bool amplitudeFinite = std::isfinite(header.verticalScale);
+    EXPECT_EQ(svg.find(">time (") != std::string::npos, timeFinite);
+    EXPECT_EQ(svg.find(">sample value (counts)</text>") != std::string::npos, !amplitudeFinite);
+  }
+}
 
 // Whether the input was cut at the 256 MiB cap, in the settings an export
 // stores (sr keeps settings.json uncompressed near its start): a file just

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <matio.h>
+#include <nlohmann/json.hpp>
 #include <sndfile.h>
 
 #include <sys/resource.h>
@@ -314,6 +315,46 @@ TEST(MatWavWriters, MatSettingsAreAStructOfNumbersTextsFlagsAndUnits) {
   EXPECT_EQ(CharsOf(field(texts, "RecordLength")), u"1000.000000 Points");
   EXPECT_EQ(CharsOf(field(texts, "SamplesTruncated")), u"yes");
   Mat_VarFree(settings);
+}
+
+// The settings every export stores, for headers whose time step or
+// amplitude step is NaN or infinite: JSON has neither, so such a value is
+// null while its text keeps the table's marker, and a strict parser reads
+// the whole.
+TEST(MatWavWriters, SettingsJsonHoldsNullForNonFiniteSteps) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double horizontalScale, verticalScale;
+  } cases[] = {{nan, 0.5},   {inf, 0.5},    {-inf, 0.5}, {0.001, nan},
+               {0.001, inf}, {0.001, -inf}, {nan, nan},  {inf, -inf}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("horizontal " + std::to_string(c.horizontalScale) + ", vertical " +
+                 std::to_string(c.verticalScale));
+    WaveFileBuilder wave = Samples16(8);
+    wave.horizontalScale(c.horizontalScale).verticalScale(c.verticalScale);
+    const WaveRecord record = RecordOf(wave);
+    RecordSettingsRequest request;
+    request.fileName = "cap.wfm";
+    FixedClock(&request.now);
+    const std::string json = RecordSettingsJson(DescribeRecordSettings(record, request));
+    nlohmann::json parsed;
+    ASSERT_NO_THROW(parsed = nlohmann::json::parse(json)) << json;
+    const struct {
+      const char* name;
+      double value;
+    } numbers[] = {{"Horizontal Scale", c.horizontalScale},
+                   {"Vertical Scale", c.verticalScale},
+                   {"Time Step", record.quantities.timeStep}};
+    for (const auto& number : numbers) {
+      SCOPED_TRACE(number.name);
+      const nlohmann::json& entry = parsed.at(number.name);
+      EXPECT_EQ(entry.at("value").is_null(), !std::isfinite(number.value)) << entry;
+      if (!std::isfinite(number.value) && std::string(number.name) != "Time Step") {
+        EXPECT_NE(entry.at("text").get<std::string>().find("#"), std::string::npos) << entry;
+      }
+    }
+  }
 }
 
 TEST(MatWavWriters, WavInfoChunkHoldsTheSettingsAndTheRate) {
