@@ -1,7 +1,7 @@
 #include "conversion/sample_summary.h"
 
-#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace korvane {
 
@@ -37,16 +37,17 @@ BucketSummariser::BucketSummariser(const WaveRecord& record, const BucketPlan& p
 void BucketSummariser::Take(float value) {
   if (taken_ == 0) {
     ++bucket_;
-    minimum_ = maximum_ = value;
+    // From the empty range, which a NaN never enters (no comparison takes
+    // it): a bucket that opens with a NaN (0 x an infinite step) must not
+    // hide the peaks after it, as fmin and fmax leave NaN out.
+    minimum_ = std::numeric_limits<float>::infinity();
+    maximum_ = -std::numeric_limits<float>::infinity();
     sum_ = value;
   } else {
-    // NaN is left out of the minimum and maximum, as fmin and fmax leave it
-    // out: a bucket that opens with a NaN (0 x an infinite step) must not
-    // hide the peaks after it. They are NaN only when every sample is.
-    if (value < minimum_ || std::isnan(minimum_)) minimum_ = value;
-    if (value > maximum_ || std::isnan(maximum_)) maximum_ = value;
     sum_ += value;
   }
+  if (value < minimum_) minimum_ = value;
+  if (value > maximum_) maximum_ = value;
   ++taken_;
 }
 
@@ -54,6 +55,10 @@ BucketSummary BucketSummariser::Close() {
   BucketSummary summary;
   const std::int64_t first = (bucket_ - 1) * plan_.samplesPerBucket;
   summary.firstTime = static_cast<double>(first) * timeStep_;
+  if (minimum_ > maximum_) {
+    // Every sample was NaN, and so is their sum: the bucket's NaN.
+    minimum_ = maximum_ = static_cast<float>(sum_);
+  }
   summary.minimum = minimum_;
   summary.maximum = maximum_;
   summary.mean = sum_ / static_cast<double>(taken_);
