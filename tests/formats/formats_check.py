@@ -4,7 +4,9 @@ use: pandas reads the plain table back bit for bit; openpyxl reads the
 workbook's cell types, frozen header, sheets and chart series; LibreOffice
 opens each workbook headless, converts its sheets to CSV (compared with the
 values) and its chart to PDF, which pdftoppm turns into PNG pictures kept in
-PICTURE_DIR to be looked at.
+PICTURE_DIR to be looked at. Headers whose time or amplitude step is NaN or
+infinite give workbooks that both read, with empty cells exactly where the
+plain csv writes nan or inf.
 
     formats_check.py KORVANE_CONVERT DEMO_WFM PICTURE_DIR
 
