@@ -137,9 +137,7 @@ void ReportResizedInput(const std::string& input, const ConversionResult& result
   WriteText(stderr, ResizedInputWarning(input, result));
 }
 
-void ReportUsageError(const std::string& error) {
-  WriteText(stderr, UsageErrorText(error));
-}
+void ReportUsageError(const std::string& error) { WriteText(stderr, UsageErrorText(error)); }
 
 void ReportStandardOutputFailure() {
   std::fprintf(stderr, "%scannot write the standard output\n", kProgram);

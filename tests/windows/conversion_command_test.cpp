@@ -119,8 +119,8 @@ std::string CoreTable(const ScratchFolder& scratch, const std::string& waveform)
   const std::wstring input = scratch.Path(L"core-input.wfm");
   const std::wstring output = scratch.Path(L"core-table.csv");
   WriteBytes(input, waveform);
-  EXPECT_TRUE(ConvertWaveFile(korvane::Utf8FromWide(input).c_str(),
-                              korvane::Utf8FromWide(output).c_str()));
+  EXPECT_TRUE(
+      ConvertWaveFile(korvane::Utf8FromWide(input).c_str(), korvane::Utf8FromWide(output).c_str()));
   return ReadBytes(output);
 }
 
