@@ -29,13 +29,15 @@ std::string TemporaryPathFor(const std::string& path, unsigned serial) {
 
 class Win32NewFileOutput final : public NewFileOutput {
  public:
-  // path and temporary as the wide API takes them; temporary also as the
-  // UTF-8 name callers see (empty for a device, written directly).
-  Win32NewFileOutput(HANDLE file, std::wstring path, std::string temporary, bool replace)
+  // path and wideTemporary as the wide API takes them, temporary as the
+  // UTF-8 name callers see; both temporaries empty for a device, which is
+  // written directly.
+  Win32NewFileOutput(HANDLE file, std::wstring path, std::string temporary,
+                     std::wstring wideTemporary, bool replace)
       : file_(file),
         path_(std::move(path)),
         temporary_(std::move(temporary)),
-        wideTemporary_(temporary_.empty() ? std::wstring() : ExtendedLengthPathOf(temporary_)),
+        wideTemporary_(std::move(wideTemporary)),
         replace_(replace) {}
 
   ~Win32NewFileOutput() override { Discard(); }
@@ -105,7 +107,7 @@ std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device != INVALID_HANDLE_VALUE) {
       if (GetFileType(device) != FILE_TYPE_DISK) {
-        return std::make_unique<Win32NewFileOutput>(device, widePath, "", replace);
+        return std::make_unique<Win32NewFileOutput>(device, widePath, "", L"", replace);
       }
       CloseHandle(device);
     }
@@ -113,10 +115,12 @@ std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace,
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string temporary = TemporaryPathFor(path, serial.fetch_add(1));
-    const HANDLE file = CreateFileW(ExtendedLengthPathOf(temporary).c_str(), GENERIC_WRITE,
-                                    kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring wideTemporary = ExtendedLengthPathOf(temporary);
+    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32NewFileOutput>(file, widePath, std::move(temporary), replace);
+      return std::make_unique<Win32NewFileOutput>(file, widePath, std::move(temporary),
+                                                  std::move(wideTemporary), replace);
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
