@@ -151,9 +151,17 @@ check_failures() {  # PROGRAM TAG
   status=$?
   if [[ $status == 1 ]] && [[ $(wc -l <"$work/err") == 1 ]] &&
     [[ $(tr -d '\r' <"$work/err") == "korvane-convert: a<b>|c.wfm: cannot open: "* ]]; then
-    pass "$tag: a name that cannot exist fails with one line"
+    pass "$tag: an input name that cannot exist fails with one line"
   else
-    fail "$tag: a name that cannot exist (exit $status): $(head -c 300 "$work/err")"
+    fail "$tag: an input name that cannot exist (exit $status): $(head -c 300 "$work/err")"
+  fi
+  run "$program" "$chinese.wfm" -o "表<格>.csv" -q
+  status=$?
+  if [[ $status == 1 ]] && [[ $(wc -l <"$work/err") == 1 ]] &&
+    [[ $(tr -d '\r' <"$work/err") == "korvane-convert: $chinese.wfm: cannot open 表<格>.csv: "* ]]; then
+    pass "$tag: an output name that cannot exist fails with one line"
+  else
+    fail "$tag: an output name that cannot exist (exit $status): $(head -c 300 "$work/err")"
   fi
   # On a console the line goes through the console's wide output, which
   # Wine's Unix console gives back in the locale's UTF-8. (That console
