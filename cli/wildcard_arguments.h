@@ -9,9 +9,10 @@
 namespace korvane::cli {
 
 // Each argument with "*" or "?" in its last name becomes the names it
-// matches, in order, written with the argument's own folder part; one that
-// matches nothing stays as it is, so that its failure names it. Arguments
-// and results are UTF-8.
+// matches ("*" any run of characters, "?" one, case ignored; a name that
+// begins with "." only for a pattern that does), sorted, written with the
+// argument's own folder part; one that matches nothing stays as it is, so
+// that its failure names it. Arguments and results are UTF-8.
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments);
 
 }  // namespace korvane::cli

@@ -202,6 +202,37 @@ TEST(WindowsFileNames, CreateAppendReadAndListNamesOutsideTheCodePagePast260Char
                                       folder.path() + "\\*.none"}));
 }
 
+TEST(WindowsFileNames, WildcardsMatchAsAShellWould) {
+  testing::ScratchDir dir;
+  const std::string emoji = "\xF0\x9F\x8E\x9B.wfm";
+  for (const std::string name :
+       {"a.wfm", "B.WFM", "ab.wfm", "cap.wfmx", ".hidden.wfm", "noext", "x.y.wfm", emoji.c_str()}) {
+    int error = 0;
+    std::FILE* file =
+        OpenFile((Utf8FromWide(dir.path().wstring()) + "\\" + name).c_str(), "wb", &error);
+    ASSERT_NE(file, nullptr) << name << ": " << error;
+    std::fclose(file);
+  }
+  const std::string folder = Utf8FromWide(dir.path().wstring()) + "\\";
+  const struct {
+    std::string pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.wfm", {"a.wfm", "ab.wfm", "B.WFM", "x.y.wfm", emoji}},
+      {"?.wfm", {"a.wfm", "B.WFM", emoji}},
+      {"*.*", {"a.wfm", "ab.wfm", "B.WFM", "cap.wfmx", "x.y.wfm", emoji}},
+      {"*", {"a.wfm", "ab.wfm", "B.WFM", "cap.wfmx", "noext", "x.y.wfm", emoji}},
+      {".*", {".hidden.wfm"}},
+      {"A*", {"a.wfm", "ab.wfm"}},
+      {"*.none", {"*.none"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    for (const std::string& name : c.names) expected.push_back(folder + name);
+    EXPECT_EQ(cli::ExpandWildcards({folder + c.pattern}), expected) << c.pattern;
+  }
+}
+
 }  // namespace
 }  // namespace korvane
 #endif
