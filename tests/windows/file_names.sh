@@ -9,7 +9,7 @@
 # Multilingual Plane, a folder "Messungen 测量 Измерения", a folder deeper than
 # 260 characters and wildcards over them: each conversion succeeds, its table
 # is the native build's (GenTime aside) under the name it should have, and
-# --info --json gives each "file" as it was named. A missing name and one
+# --info and --info --json give each file as it was named. A missing name and one
 # that cannot exist fail with exit status 1 and one line that names them;
 # on a console (a pseudo-terminal here) that line reads right too. The i686
 # build runs a smaller set in en_US.UTF-8. Ends with "N passed, M failed";
@@ -133,6 +133,14 @@ EOF
     pass "$tag: --info --json names each file as given"
   else
     fail "$tag: --info --json (exit $status): $(head -c 400 "$work/out")"
+  fi
+
+  run "$program" --info "$folder_name\\$cyrillic.wfm"
+  status=$?
+  if [[ $status == 0 ]] && [[ $(head -n 1 "$work/out" | tr -d '\r') == "$folder_name\\$cyrillic.wfm" ]]; then
+    pass "$tag: --info names the file as given"
+  else
+    fail "$tag: --info (exit $status): $(head -c 200 "$work/out")"
   fi
 }
 
