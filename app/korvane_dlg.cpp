@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <iterator>
+#include <string>
 
 #include "about_dlg.h"
 #include "conversion/convert.h"
@@ -9,6 +10,7 @@
 #include "framework/file_dialog.h"
 #include "framework/paint_dc.h"
 #include "framework/win_app.h"
+#include "platform/win32/utf16_text.h"
 
 namespace {
 
@@ -123,9 +125,11 @@ DWORD WINAPI CKorvaneDlg::ConversionWorker(LPVOID parameter) {
   // The timer belongs to the dialog: its messages arrive on the main thread.
   dialog->SetTimer(ID_PROGRESS_TIMER, kProgressTimerPeriodMs);
 
-  const CStringA input = dialog->m_strFile;
-  const CStringA output = dialog->m_strSaveFile;
-  const bool converted = ConvertWaveFile(input, output);
+  // The dialog's paths are in the ANSI code page; the core takes UTF-8.
+  // Converted here, they name the same files the narrow API would open.
+  const std::string input = korvane::Utf8FromAnsi(dialog->m_strFile.GetString());
+  const std::string output = korvane::Utf8FromAnsi(dialog->m_strSaveFile.GetString());
+  const bool converted = ConvertWaveFile(input.c_str(), output.c_str());
 
   const CWinApp* app = GetApp();
   ::MessageBoxA(dialog->GetSafeHwnd(), converted ? "OK" : "Error",

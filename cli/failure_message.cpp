@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/console_text.h"
 #include "cli/usage_text.h"
 #include "conversion/wave_header.h"
 
@@ -124,22 +125,19 @@ std::string UsageErrorText(const std::string& error) {
 }
 
 void ReportFailure(const std::string& subject, const std::string& reason) {
-  std::fputs(FailureLine(subject, reason).c_str(), stderr);
+  WriteText(stderr, FailureLine(subject, reason));
 }
 
 void ReportTruncation(const std::string& input, std::int64_t inputBytes,
                       std::int64_t sampleBytesUsed, std::int64_t samplesUsed, const char* verb) {
-  std::fputs(TruncationWarning(input, inputBytes, sampleBytesUsed, samplesUsed, verb).c_str(),
-             stderr);
+  WriteText(stderr, TruncationWarning(input, inputBytes, sampleBytesUsed, samplesUsed, verb));
 }
 
 void ReportResizedInput(const std::string& input, const ConversionResult& result) {
-  std::fputs(ResizedInputWarning(input, result).c_str(), stderr);
+  WriteText(stderr, ResizedInputWarning(input, result));
 }
 
-void ReportUsageError(const std::string& error) {
-  std::fputs(UsageErrorText(error).c_str(), stderr);
-}
+void ReportUsageError(const std::string& error) { WriteText(stderr, UsageErrorText(error)); }
 
 void ReportStandardOutputFailure() {
   std::fprintf(stderr, "%scannot write the standard output\n", kProgram);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console_text.h"
 #include "cli/failure_message.h"
 #include "cli/file_checks.h"
 #include "cli/header_report.h"
@@ -46,12 +47,12 @@ int PrintInfo(const CommandLine& commandLine) {
       std::fflush(stdout);  // keep the order of the two streams on a terminal
       ReportFailure(input, entry.error);
     } else if (!commandLine.json) {
-      std::printf("%s%s", firstBlock ? "" : "\n", RenderInfoText(entry.report).c_str());
+      WriteText(stdout, (firstBlock ? "" : "\n") + RenderInfoText(entry.report));
       firstBlock = false;
     }
     if (commandLine.json) entries.push_back(std::move(entry));
   }
-  if (commandLine.json) std::fputs(RenderInfoJson(entries).c_str(), stdout);
+  if (commandLine.json) WriteText(stdout, RenderInfoJson(entries));
   return allRead ? 0 : 1;
 }
 

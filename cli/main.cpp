@@ -10,11 +10,17 @@
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
 #include "cli/usage_text.h"
+#include "cli/wildcard_arguments.h"
 
-int main(int argc, char** argv) {
+#ifdef _WIN32
+#include "platform/win32/utf16_text.h"
+#endif
+
+namespace {
+
+int RunConverter(const std::vector<std::string>& arguments) {
   using namespace korvane::cli;
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const ParseOutcome parsed = ParseCommandLine(arguments);
+  const ParseOutcome parsed = ParseCommandLine(ExpandWildcards(arguments));
   if (!parsed.ok) {
     ReportUsageError(parsed.error);
     return 2;
@@ -36,3 +42,20 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide entry point (linked with -municode): the command line as UTF-16,
+// so that every name NTFS holds arrives whole, whatever the ANSI code page;
+// from here on it is UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(korvane::Utf8FromWide(argv[i]));
+  return RunConverter(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  return RunConverter(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

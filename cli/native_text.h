@@ -1,7 +1,7 @@
-// File names as UTF-8 for the formats that require it (JSON, SVG). Command-line
-// arguments arrive in the system's multibyte encoding: the ANSI code page on
-// Windows, already UTF-8 on a usual POSIX system. Implemented in
-// platform/posix and platform/win32.
+// File names as UTF-8 for the formats that require it (JSON, SVG). On a
+// POSIX system command-line arguments are bytes, UTF-8 on a usual one but
+// not always; on Windows they are taken as UTF-16 and made UTF-8 at the
+// entry point. Implemented in platform/posix and platform/win32.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cli/failure_message.h"
@@ -12,6 +13,7 @@
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
 #include "conversion/sample_blocks.h"
+#include "conversion/table_output.h"
 #include "conversion/wave_reader.h"
 
 namespace korvane::cli {
@@ -94,16 +96,18 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
   return data;
 }
 
-// Writes the whole picture or, on failure, removes what was written.
+// Writes the whole picture, replacing an earlier one only once complete; a
+// failure leaves the earlier picture, or none, as it was.
 int WritePicture(const std::string& path, const std::string& svg) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return errno != 0 ? errno : EIO;
   int error = 0;
-  if (std::fwrite(svg.data(), 1, svg.size(), file) != svg.size()) error = errno != 0 ? errno : EIO;
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (error != 0) std::remove(path.c_str());
-  return error;
+  const std::unique_ptr<NewFileOutput> file = OpenNewFileOutput(path.c_str(), true, &error);
+  if (!file) return error;
+  error = file->Write(svg.data(), svg.size());
+  if (error != 0) {
+    file->Discard();
+    return error;
+  }
+  return file->Finish();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/console_text.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "conversion/convert.h"
@@ -62,7 +63,7 @@ void ProgressBar::Draw(const std::string& line) {
     text += '\r';
     text += line;
   }
-  std::fputs(text.c_str(), stderr);
+  WriteText(stderr, text);
   std::fflush(stderr);
   drawnLength_ = line.size();
 }

@@ -64,7 +64,11 @@ std::string RenderProgressLine(const std::string& name, const ProgressSnapshot& 
   const int barCells = std::clamp(room - fixed - static_cast<int>(shownName.size()), 10, 30);
   const int nameRoom = std::max(room - fixed - barCells, 0);
   if (static_cast<int>(shownName.size()) > nameRoom) {
-    shownName = nameRoom > 3 ? "..." + name.substr(name.size() - (nameRoom - 3)) : "";
+    // Cut at a character: a UTF-8 name's tail starts after its continuation
+    // bytes (10xxxxxx), not inside a character.
+    std::size_t tail = name.size() - static_cast<std::size_t>(std::max(nameRoom - 3, 0));
+    while (tail < name.size() && (static_cast<unsigned char>(name[tail]) & 0xC0) == 0x80) ++tail;
+    shownName = nameRoom > 3 ? "..." + name.substr(tail) : "";
   }
   const int filled = barCells * snapshot.percent / 100;
   std::string line = shownName + (shownName.empty() ? "[" : " [");

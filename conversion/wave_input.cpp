@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "conversion/open_file.h"
 #include "conversion/open_file_size.h"
 
 namespace korvane {
@@ -45,12 +46,8 @@ class FileWaveInput final : public WaveInput {
 }  // namespace
 
 std::unique_ptr<WaveInput> OpenFileWaveInput(const char* path, int* error) {
-  errno = 0;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *error = errno != 0 ? errno : ENOENT;
-    return nullptr;
-  }
+  std::FILE* file = OpenFile(path, "rb", error);
+  if (file == nullptr) return nullptr;
   // Unbuffered: the blocks are large, and a buffer filled ahead of them would
   // hand out bytes from before the file changed as if read after.
   std::setvbuf(file, nullptr, _IONBF, 0);

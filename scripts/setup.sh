@@ -119,9 +119,14 @@ for pair in x86_64-linux-gnu/wine/x86_64-windows:x86_64-w64-mingw32 \
   fi
 done
 
-# Chinese dialog texts under Wine need a generated zh_CN.UTF-8 locale.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# Chinese dialog texts under Wine need a generated zh_CN.UTF-8 locale (ANSI
+# code page 936 there); the file-name tests also run in en_US.UTF-8 (1252).
+missing_locale=0
+for wanted in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8$"; then
+    sed -i "s/^# *$wanted.UTF-8 UTF-8/$wanted.UTF-8 UTF-8/" /etc/locale.gen
+    grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen || echo "$wanted.UTF-8 UTF-8" >> /etc/locale.gen
+    missing_locale=1
+  fi
+done
+if [[ $missing_locale == 1 ]]; then locale-gen >/dev/null; fi

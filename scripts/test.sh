@@ -44,6 +44,9 @@ scripts/wine-run.sh build/windows-i686/tests/korvane_tests.exe
 echo "== tables of the i686 korvane-convert against the native build's"
 tests/windows/compare_tables.sh build/native build/windows-i686 "${KORVANE_LARGE_SAMPLE_BYTES:-268435456}"
 
+echo "== file names under Wine: code pages 1252 and 936, x86_64 and (fewer) i686"
+tests/windows/file_names.sh build/native build/windows-x64 build/windows-i686
+
 echo "== release"
 scripts/release.sh
 scripts/check-release.sh

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "cli/file_checks.h"
+#include "platform/win32/extended_length_path.h"
 
 namespace korvane::cli {
 
@@ -13,7 +14,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -23,7 +24,7 @@ bool IsStream(const std::string& path) {
 }
 
 int CheckFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
@@ -33,11 +34,11 @@ int CheckFolder(const std::string& path) {
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
   // Opening with no access rights still gives the volume and file index.
-  const HANDLE first = CreateFileA(a.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE first = CreateFileW(ExtendedLengthPathOf(a).c_str(), 0, kShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (first == INVALID_HANDLE_VALUE) return false;
-  const HANDLE second = CreateFileA(b.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE second = CreateFileW(ExtendedLengthPathOf(b).c_str(), 0, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   bool same = false;
   if (second != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION one{};

@@ -2,13 +2,15 @@
 // opened for writing at its end, shared with other programs, that remembers
 // how long the file was so a failed conversion can be undone; a missing one
 // is made as a new file that gets its name only when the table is complete
-// (new_file_output.cpp). Paths are in the ANSI code page.
+// (new_file_output.cpp). Paths are UTF-8, opened through the wide API in
+// their extended-length form.
 #include <windows.h>
 
 #include <cerrno>
 #include <string>
 
 #include "conversion/table_output.h"
+#include "platform/win32/extended_length_path.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/write_all.h"
 
@@ -21,7 +23,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 class Win32AppendingOutput final : public TableOutput {
  public:
-  Win32AppendingOutput(HANDLE file, std::string path, LARGE_INTEGER originalSize)
+  Win32AppendingOutput(HANDLE file, std::wstring path, LARGE_INTEGER originalSize)
       : file_(file), path_(std::move(path)), originalSize_(originalSize) {}
 
   ~Win32AppendingOutput() override {
@@ -51,7 +53,7 @@ class Win32AppendingOutput final : public TableOutput {
  private:
   // Undo after the handle is gone: reopen the path and cut it back.
   void Restore() {
-    const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     if (SetFilePointerEx(file, originalSize_, nullptr, FILE_BEGIN)) SetEndOfFile(file);
@@ -59,16 +61,17 @@ class Win32AppendingOutput final : public TableOutput {
   }
 
   HANDLE file_;
-  std::string path_;
+  std::wstring path_;
   LARGE_INTEGER originalSize_;
 };
 
 }  // namespace
 
 std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
+  const std::wstring widePath = ExtendedLengthPathOf(path);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_NOT_FOUND) {
@@ -86,7 +89,7 @@ std::unique_ptr<TableOutput> OpenFileTableOutput(const char* path, int* error) {
       CloseHandle(file);
       return nullptr;
     }
-    return std::make_unique<Win32AppendingOutput>(file, path, size);
+    return std::make_unique<Win32AppendingOutput>(file, widePath, size);
   }
   *error = EEXIST;
   return nullptr;

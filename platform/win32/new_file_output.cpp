@@ -1,7 +1,7 @@
 // A new output file on Windows: written under a temporary name in the same
 // folder and moved into place when complete (MoveFileEx, replacing only when
 // asked), so a failure or a kill leaves the earlier file as it was. Paths
-// are in the ANSI code page.
+// are UTF-8, given to the wide API in their extended-length form.
 #include <windows.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "conversion/table_output.h"
+#include "platform/win32/extended_length_path.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/write_all.h"
 
@@ -28,8 +29,16 @@ std::string TemporaryPathFor(const std::string& path, unsigned serial) {
 
 class Win32NewFileOutput final : public NewFileOutput {
  public:
-  Win32NewFileOutput(HANDLE file, std::string path, std::string temporary, bool replace)
-      : file_(file), path_(std::move(path)), temporary_(std::move(temporary)), replace_(replace) {}
+  // path and wideTemporary as the wide API takes them, temporary as the
+  // UTF-8 name callers see; both temporaries empty for a device, which is
+  // written directly.
+  Win32NewFileOutput(HANDLE file, std::wstring path, std::string temporary,
+                     std::wstring wideTemporary, bool replace)
+      : file_(file),
+        path_(std::move(path)),
+        temporary_(std::move(temporary)),
+        wideTemporary_(std::move(wideTemporary)),
+        replace_(replace) {}
 
   ~Win32NewFileOutput() override { Discard(); }
 
@@ -47,12 +56,13 @@ class Win32NewFileOutput final : public NewFileOutput {
     }
     if (temporary_.empty()) return 0;
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExA(temporary_.c_str(), path_.c_str(), flags)) {
+    if (!MoveFileExW(wideTemporary_.c_str(), path_.c_str(), flags)) {
       const int error = ErrnoFromWin32Error(GetLastError());
       RemoveTemporary();
       return error;
     }
     temporary_.clear();
+    wideTemporary_.clear();
     return 0;
   }
 
@@ -64,20 +74,23 @@ class Win32NewFileOutput final : public NewFileOutput {
 
  private:
   void RemoveTemporary() {
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) DeleteFileW(wideTemporary_.c_str());
     temporary_.clear();
+    wideTemporary_.clear();
   }
 
   HANDLE file_;
-  std::string path_;
+  std::wstring path_;
   std::string temporary_;
+  std::wstring wideTemporary_;
   bool replace_;
 };
 
 }  // namespace
 
 std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::wstring widePath = ExtendedLengthPathOf(path);
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (!replace) {
       *error = EEXIST;
@@ -90,11 +103,11 @@ std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace,
   }
   // A device (NUL) cannot be replaced: write into it.
   if (replace) {
-    const HANDLE device = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE device = CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device != INVALID_HANDLE_VALUE) {
       if (GetFileType(device) != FILE_TYPE_DISK) {
-        return std::make_unique<Win32NewFileOutput>(device, path, "", replace);
+        return std::make_unique<Win32NewFileOutput>(device, widePath, "", L"", replace);
       }
       CloseHandle(device);
     }
@@ -102,10 +115,12 @@ std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace,
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string temporary = TemporaryPathFor(path, serial.fetch_add(1));
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+    std::wstring wideTemporary = ExtendedLengthPathOf(temporary);
+    const HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32NewFileOutput>(file, path, std::move(temporary), replace);
+      return std::make_unique<Win32NewFileOutput>(file, widePath, std::move(temporary),
+                                                  std::move(wideTemporary), replace);
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {

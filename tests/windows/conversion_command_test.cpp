@@ -16,6 +16,7 @@
 #include "conversion/convert.h"
 #include "framework/file_dialog.h"
 #include "framework/string_a.h"
+#include "platform/win32/utf16_text.h"
 #include "korvane_dlg.h"
 #include "resources/resource.h"
 #include "startup_session.h"
@@ -71,8 +72,6 @@ class ScratchFolder {
   std::wstring path_;
 };
 
-std::string Ansi(const std::wstring& path) { return std::string(CStringA::FromWide(path.c_str())); }
-
 std::string ReadBytes(const std::wstring& path) {
   std::string bytes;
   if (FILE* file = _wfopen(path.c_str(), L"rb")) {
@@ -120,7 +119,8 @@ std::string CoreTable(const ScratchFolder& scratch, const std::string& waveform)
   const std::wstring input = scratch.Path(L"core-input.wfm");
   const std::wstring output = scratch.Path(L"core-table.csv");
   WriteBytes(input, waveform);
-  EXPECT_TRUE(ConvertWaveFile(Ansi(input).c_str(), Ansi(output).c_str()));
+  EXPECT_TRUE(
+      ConvertWaveFile(korvane::Utf8FromWide(input).c_str(), korvane::Utf8FromWide(output).c_str()));
   return ReadBytes(output);
 }
 
