@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ git
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
-  wine wine64 wine32:i386 libz-mingw-w64
+  wine wine64 wine32:i386 libz-mingw-w64 libz-mingw-w64-dev
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin
   clang libclang-rt-14-dev tmux python3
   dpkg-dev man-db bash-completion unzip
@@ -125,3 +125,7 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 fi
+
+# The exports' libraries for the Windows builds, cross-built from Debian's
+# source packages into a cache outside the clone (once per source version).
+"$(dirname "$0")/build-windows-libs.sh"
