@@ -8,7 +8,6 @@ if(WIN32)
   # licence asks for (scripts/relink-kit.sh), made once the program is linked.
   if(TARGET korvane_exports)
     get_filename_component(korvane_libs_key ${KORVANE_WINDOWS_LIBS_DIR} DIRECTORY)
-    get_filename_component(korvane_libs_key ${korvane_libs_key} REALPATH)
     install(DIRECTORY ${korvane_libs_key}/licenses/ DESTINATION licenses)
     install(FILES ${korvane_libs_key}/sources.txt DESTINATION licenses)
     install(CODE "execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/relink-kit.sh

@@ -58,6 +58,10 @@ compiler=$(x86_64-w64-mingw32-gcc-posix -dumpversion)
 recipe=$(cat "$0" "$scripts_dir"/patches/* | sha256sum | cut -c1-12)
 key="libdeflate_${version[libdeflate]}+libsndfile_${version[libsndfile]}+libxlsxwriter_${version[libxlsxwriter]}+mingw-gcc_${compiler}+${recipe}"
 
+# One build at a time: a second setup waits, then finds the cache.
+mkdir -p "$root"
+exec 9>"$root/.lock"
+flock 9
 if [[ -f $root/$key/complete ]]; then
   ln -sfn "$key" "$root/current"
   echo "build-windows-libs: cached in $root/$key"
@@ -65,7 +69,6 @@ if [[ -f $root/$key/complete ]]; then
 fi
 
 started=$SECONDS
-mkdir -p "$root"
 work=$(mktemp -d "$root/.build.XXXXXX")
 chmod 755 "$work"  # apt-get source fetches as the user _apt
 trap 'rm -rf "$work"' EXIT
