@@ -208,7 +208,8 @@ class Parser {
       outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
     } else if (line_.format == OutputFormat::kXlsx && !WorkbooksAvailable()) {
       outcome_.error = "--format xlsx is not in this build (the Windows one): use --format csv";
-    } else if (binary && !BinaryExportsAvailable()) {
+    } else if ((binary && !BinaryExportsAvailable()) ||
+               (line_.format == OutputFormat::kMat && !MatFilesAvailable())) {
       outcome_.error = std::string("--format ") + FormatName(line_.format) +
                        " is not in this build (the Windows one): use --format csv";
     } else if (!appends && !line_.outputFile.empty() && line_.inputs.size() > 1) {
@@ -252,6 +253,14 @@ bool WorkbooksAvailable() {
 
 bool BinaryExportsAvailable() {
 #ifdef KORVANE_HAVE_EXPORTS
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool MatFilesAvailable() {
+#ifdef KORVANE_HAVE_MAT
   return true;
 #else
   return false;

@@ -26,10 +26,13 @@ enum class OutputFormat {
   kWav,    // the 32-bit float WAV, a new file
 };
 
-// Whether this build writes workbooks (the Linux build does).
+// Whether this build writes workbooks (where libxlsxwriter was found).
 bool WorkbooksAvailable();
-// Whether this build writes npz, mat, sr and wav (the Linux build does).
+// Whether this build writes npz, sr and wav, and mat unless
+// MatFilesAvailable() says otherwise (where their libraries were found).
 bool BinaryExportsAvailable();
+// Whether this build writes mat (the Linux build, where HDF5 is).
+bool MatFilesAvailable();
 
 // The format's name on the command line: "table", "csv", "npz", ...
 const char* FormatName(OutputFormat format);

@@ -3,6 +3,17 @@
 # after the project's version.
 if(WIN32)
   install(FILES README.md LICENSE THIRD-PARTY.md DESTINATION .)
+  # The libraries linked into korvane-convert.exe (export/): their licences
+  # and which sources they were built from, and the relink kit libsndfile's
+  # licence asks for (scripts/relink-kit.sh), made once the program is linked.
+  if(TARGET korvane_exports)
+    get_filename_component(korvane_libs_key ${KORVANE_WINDOWS_LIBS_DIR} DIRECTORY)
+    install(DIRECTORY ${korvane_libs_key}/licenses/ DESTINATION licenses)
+    install(FILES ${korvane_libs_key}/sources.txt DESTINATION licenses)
+    install(CODE "execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/relink-kit.sh
+        ${PROJECT_BINARY_DIR} \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/relink ${korvane_libs_key}
+        COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
 else()
   # Debian keeps a package's licence as copyright in its doc folder.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane RENAME copyright)

@@ -4,7 +4,8 @@
 // its codecs) and xlsx (libxlsxwriter). The program then starts with a
 // handful of libraries for every other format. Each module exports one C
 // function that runs its writer; the program and its modules come from the
-// same build.
+// same build. On Windows the writers are linked into the program and
+// "opening" a module gives its entry in the program itself.
 #pragma once
 
 #include <string>
@@ -14,6 +15,14 @@
 #include "conversion/wave_record.h"
 #include "export/export_request.h"
 #include "export/xlsx_workbook_writer.h"
+
+// What a module's entry is declared with: exported from a Linux module; on
+// Windows, where it is linked in, a function like any other.
+#ifdef _WIN32
+#define KORVANE_MODULE_ENTRY extern "C"
+#else
+#define KORVANE_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 // Each sets *result to what its writer (WriteMatFile, WriteWavFile,

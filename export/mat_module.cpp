@@ -2,9 +2,10 @@
 #include "export/export_module.h"
 #include "export/mat_file_writer.h"
 
-extern "C" __attribute__((visibility("default"))) void KorvaneWriteMatFile(
-    const korvane::WaveRecord* record, const char* outputPath,
-    const korvane::ExportRequest* request, const korvane::ConversionOptions* options,
-    korvane::ConversionResult* result) {
+KORVANE_MODULE_ENTRY void KorvaneWriteMatFile(const korvane::WaveRecord* record,
+                                              const char* outputPath,
+                                              const korvane::ExportRequest* request,
+                                              const korvane::ConversionOptions* options,
+                                              korvane::ConversionResult* result) {
   *result = korvane::WriteMatFile(*record, outputPath, *request, *options);
 }

@@ -8,8 +8,8 @@
 
 // The loops below are built twice, for processors with AVX2 and for any,
 // and the loader picks one: the same operations in wider registers, so the
-// same values.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// same values. Not on Windows, whose loader picks no clones (no ifunc).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(_WIN32)
 #define KORVANE_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVANE_WIDE_LOOPS

@@ -83,7 +83,12 @@ StoredZipArchive::StoredZipArchive(TableOutput* output, std::uint64_t totalBytes
     : output_(output), totalBytes_(totalBytes), zip64Threshold_(zip64Threshold) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_r(&now, &local) != nullptr && local.tm_year >= 80) {
+#ifdef _WIN32
+  const bool known = localtime_s(&local, &now) == 0;
+#else
+  const bool known = localtime_r(&now, &local) != nullptr;
+#endif
+  if (known && local.tm_year >= 80) {
     dosDate_ = static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
                                           local.tm_mday);
     dosTime_ =

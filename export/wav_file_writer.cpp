@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "conversion/table_output.h"
 #include "export/converted_blocks.h"
+#include "export/library_file_name.h"
 #include "export/named_file.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
@@ -45,7 +48,11 @@ int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
 // comment in its INFO chunk.
 bool ReadsBack(const std::string& path, std::int64_t frames, const std::string& comment) {
   SF_INFO format{};
+#ifdef _WIN32
+  const SoundFile file(sf_wchar_open(LibraryWideName(path).c_str(), SFM_READ, &format));
+#else
   const SoundFile file(sf_open(path.c_str(), SFM_READ, &format));
+#endif
   if (!file || format.frames != frames) return false;
   const char* stored = sf_get_string(file.get(), SF_STR_COMMENT);
   return stored != nullptr && comment == stored;
@@ -112,10 +119,15 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   // file that was truncated at its open when it is closed, its guard for
   // programs that replace a file in place, which would make the close wait
   // for the whole file. The temporary file is new and empty anyway.
+  // On Windows no write-back waits at the close: libsndfile opens the name.
   errno = 0;
+#ifdef _WIN32
+  SoundFile file(sf_wchar_open(LibraryWideName(target).c_str(), SFM_WRITE, &format));
+#else
   const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   // libsndfile owns the descriptor from here, and closes it on a failed open too.
   SoundFile file(descriptor >= 0 ? sf_open_fd(descriptor, SFM_WRITE, &format, SF_TRUE) : nullptr);
+#endif
   const auto fail = [&](ConversionStatus status, int systemError) {
     file.reset();
     output->Discard();

@@ -2,9 +2,10 @@
 #include "export/export_module.h"
 #include "export/wav_file_writer.h"
 
-extern "C" __attribute__((visibility("default"))) void KorvaneWriteWavFile(
-    const korvane::WaveRecord* record, const char* outputPath,
-    const korvane::ExportRequest* request, const korvane::ConversionOptions* options,
-    korvane::ConversionResult* result) {
+KORVANE_MODULE_ENTRY void KorvaneWriteWavFile(const korvane::WaveRecord* record,
+                                              const char* outputPath,
+                                              const korvane::ExportRequest* request,
+                                              const korvane::ConversionOptions* options,
+                                              korvane::ConversionResult* result) {
   *result = korvane::WriteWavFile(*record, outputPath, *request, *options);
 }

@@ -2,9 +2,10 @@
 #include "export/export_module.h"
 #include "export/xlsx_workbook_writer.h"
 
-extern "C" __attribute__((visibility("default"))) void KorvaneWriteXlsxWorkbook(
-    const korvane::WaveRecord* record, const char* outputPath,
-    const korvane::WorkbookRequest* request, const korvane::ConversionOptions* options,
-    korvane::ConversionResult* result) {
+KORVANE_MODULE_ENTRY void KorvaneWriteXlsxWorkbook(const korvane::WaveRecord* record,
+                                                   const char* outputPath,
+                                                   const korvane::WorkbookRequest* request,
+                                                   const korvane::ConversionOptions* options,
+                                                   korvane::ConversionResult* result) {
   *result = korvane::WriteXlsxWorkbook(*record, outputPath, *request, *options);
 }

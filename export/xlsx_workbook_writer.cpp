@@ -13,6 +13,7 @@
 #include "conversion/sample_blocks.h"
 #include "conversion/sample_summary.h"
 #include "conversion/table_output.h"
+#include "export/library_file_name.h"
 #include "export/named_file.h"
 
 namespace korvane {
@@ -258,7 +259,19 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
 
   lxw_workbook_options bookOptions{};
   bookOptions.constant_memory = LXW_TRUE;
+#ifdef _WIN32
+  // The sheets' temporary files go beside the output, in a folder the user
+  // can write to, rather than into %TEMP%, whose name libxlsxwriter would
+  // take in the ANSI code page.
+  const std::string bookName = LibraryUtf8Name(target);
+  std::string temporaryFolder =
+      LibraryUtf8Name(std::filesystem::path(target).parent_path().string());
+  if (temporaryFolder.empty()) temporaryFolder = ".";
+  bookOptions.tmpdir = &temporaryFolder[0];
+  lxw_workbook* book = workbook_new_opt(bookName.c_str(), &bookOptions);
+#else
   lxw_workbook* book = workbook_new_opt(target.c_str(), &bookOptions);
+#endif
   if (book == nullptr) return fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
   Formats formats;
   formats.heading = workbook_add_format(book);

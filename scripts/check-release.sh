@@ -7,7 +7,11 @@
 #  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
 #    characters, and both .exe files run from there under Wine with nothing
 #    else beside them. Where Wine cannot run 32-bit programs, the x86_64
-#    build's programs are run from the same folder layout instead, loudly.
+#    build's programs are run from the same folder layout instead, loudly;
+#  - both zips (win32 and win64): unpacked into a folder named in Chinese and
+#    Cyrillic, their korvane-convert.exe converts the demo into every format
+#    it writes, each the same as the Linux build's (tests/windows/
+#    compare_format_files.py), and refuses mat.
 # Usage: scripts/check-release.sh   (after scripts/release.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,11 +24,13 @@ fail() { echo "FAIL $1"; failed=1; }
 shopt -s nullglob
 debs=(dist/korvane_*.deb)
 zips=(dist/Korvane-*-win32.zip)
-if ((${#debs[@]} != 1 || ${#zips[@]} != 1)); then
-  echo "expected one korvane_*.deb and one Korvane-*-win32.zip in dist/ (run scripts/release.sh)" >&2
+zips64=(dist/Korvane-*-win64.zip)
+if ((${#debs[@]} != 1 || ${#zips[@]} != 1 || ${#zips64[@]} != 1)); then
+  echo "expected one korvane_*.deb, one Korvane-*-win32.zip and one Korvane-*-win64.zip in dist/" \
+    "(run scripts/release.sh)" >&2
   exit 1
 fi
-deb=${debs[0]} zip=${zips[0]}
+deb=${debs[0]} zip=${zips[0]} zip64=${zips64[0]}
 version=$(build/release/linux/cli/korvane-convert --version)
 
 work=$(mktemp -d /tmp/korvane-release.XXXXXX)
@@ -109,7 +115,15 @@ mkdir "$folder"
 unzip -q "$zip" -d "$folder"
 top="$folder/$(basename "$zip" .zip)"
 listing=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
-if [[ $listing == "./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe " ]]; then
+# The programs, the documents, the licences of the libraries linked in and
+# the relink kit for libsndfile.
+expected_listing="./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe \
+./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
+./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
+./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
+./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
+./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj ./relink/startup.obj "
+if [[ $listing == "$expected_listing" ]]; then
   pass "zip holds $listing"
 else
   fail "zip holds $listing"
@@ -179,6 +193,40 @@ if [[ -n $shown ]]; then pass "Korvane.exe opens its dialog from '$run_dir'"
 else fail "Korvane.exe from '$run_dir' showed no dialog within 2 minutes"; fi
 wineserver -k 2>/dev/null || true
 wait "$korvane_pid" 2>/dev/null || true
+
+# --- every format from both zips ----------------------------------------------
+# Code page 936 holds both the Chinese and the Cyrillic of the folder's name.
+for package in "$zip" "$zip64"; do
+  name=$(basename "$package" .zip)
+  echo "== release check: every format from $name"
+  formats_dir="$work/测量 Измерения/$name"
+  mkdir -p "$formats_dir/native"
+  unzip -q "$package" -d "$work/测量 Измерения"
+  loader=$(scripts/wine-loader.sh "$formats_dir/korvane-convert.exe")
+  # The settings name the input: the same name for both.
+  cp samples/demo.wfm "$formats_dir/demo.wfm"
+  cp samples/demo.wfm "$formats_dir/native/demo.wfm"
+  for format in csv xlsx npz sr wav; do
+    build/release/linux/cli/korvane-convert -q -f "$format" "$formats_dir/native/demo.wfm" \
+      -o "$formats_dir/native/demo.$format"
+    if (cd "$formats_dir" && timeout 300 "$loader" korvane-convert.exe -q -f "$format" \
+          demo.wfm -o "表格 Таблица.$format") >"$work/format.log" 2>&1 &&
+        problem=$(/usr/bin/python3 tests/windows/compare_format_files.py "$format" \
+          "$formats_dir/native/demo.$format" "$formats_dir/表格 Таблица.$format" --readers 2>&1); then
+      pass "$name: korvane-convert.exe writes $format, the same as the Linux build's"
+    else
+      cat "$work/format.log"
+      fail "$name: $format: ${problem:-the conversion failed}"
+    fi
+  done
+  if ! (cd "$formats_dir" && timeout 300 "$loader" korvane-convert.exe -q -f mat demo.wfm) \
+      >/dev/null 2>&1 && [[ ! -e "$formats_dir/demo.mat" ]]; then
+    pass "$name: mat is refused"
+  else
+    fail "$name: mat was not refused"
+  fi
+done
+wineserver -k 2>/dev/null || true
 
 if ((failed)); then echo "release check: FAILED"; exit 1; fi
 echo "release check: all passed"

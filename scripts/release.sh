@@ -5,7 +5,9 @@
 #                                       bash completion, for Debian
 #   dist/Korvane-<version>-win32.zip    the 32-bit Korvane.exe and
 #                                       korvane-convert.exe, README, LICENSE,
-#                                       THIRD-PARTY.md
+#                                       THIRD-PARTY.md, the licences of the
+#                                       libraries linked in, the relink kit
+#   dist/Korvane-<version>-win64.zip    the same, 64-bit
 # scripts/check-release.sh then installs and runs what is in dist/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +33,7 @@ package() {  # NAME [CMAKE-ARGUMENTS...]
 
 package linux
 package windows-i686 --toolchain cmake/toolchain-mingw-i686.cmake
+package windows-x64 --toolchain cmake/toolchain-mingw-x86_64.cmake
 
 echo "== release: dist/"
 ls -l dist/

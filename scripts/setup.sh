@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ git
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
-  wine wine64 wine32:i386 libz-mingw-w64
+  wine wine64 wine32:i386 libz-mingw-w64 libz-mingw-w64-dev
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin
   clang libclang-rt-14-dev tmux python3
   dpkg-dev man-db bash-completion unzip
@@ -130,3 +130,7 @@ for wanted in zh_CN en_US; do
   fi
 done
 if [[ $missing_locale == 1 ]]; then locale-gen >/dev/null; fi
+
+# The exports' libraries for the Windows builds, cross-built from Debian's
+# source packages into a cache outside the clone (once per source version).
+"$(dirname "$0")/build-windows-libs.sh"

@@ -47,6 +47,13 @@ tests/windows/compare_tables.sh build/native build/windows-i686 "${KORVANE_LARGE
 echo "== file names under Wine: code pages 1252 and 936, x86_64 and (fewer) i686"
 tests/windows/file_names.sh build/native build/windows-x64 build/windows-i686
 
+# Every format of korvane-convert.exe against the native build's: x86_64 on
+# the demo and 10 million samples, i686 (the shipped build) on the demo.
+echo "== formats of the x86_64 korvane-convert.exe against the native build's"
+tests/windows/compare_formats.sh build/native build/windows-x64 10000000
+echo "== formats of the i686 korvane-convert.exe against the native build's (the demo)"
+tests/windows/compare_formats.sh build/native build/windows-i686 0
+
 echo "== release"
 scripts/release.sh
 scripts/check-release.sh

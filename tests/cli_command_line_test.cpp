@@ -166,7 +166,8 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
     const ParseOutcome outcome = ParseCommandLine(c.arguments);
     const bool binary = c.format == OutputFormat::kNpz || c.format == OutputFormat::kMat ||
                         c.format == OutputFormat::kSr || c.format == OutputFormat::kWav;
-    const bool available = binary                            ? BinaryExportsAvailable()
+    const bool available = c.format == OutputFormat::kMat    ? MatFilesAvailable()
+                           : binary                          ? BinaryExportsAvailable()
                            : c.format == OutputFormat::kXlsx ? WorkbooksAvailable()
                                                              : true;
     if (!available) {
@@ -208,6 +209,7 @@ TEST(CommandLine, FormatMistakesAreNamedExactly) {
   }
   if (BinaryExportsAvailable()) {
     for (const char* format : {"npz", "mat", "sr", "wav"}) {
+      if (std::string(format) == "mat" && !MatFilesAvailable()) continue;
       EXPECT_EQ(ParseCommandLine({"a.wfm", "b.wfm", "-o", "x", "-f", format}).error,
                 std::string("several inputs cannot share one -o file: a ") + format +
                     " output is never appended (use -d or no -o)");

@@ -2,8 +2,8 @@
 // own readers bit for bit against the legacy table's, the settings beside
 // them, the sample rates a WAV header refuses, and the rule that an output
 // appears only when complete (a failure or a cancel leaves nothing new and
-// an existing file as it was).
-#if defined(KORVANE_HAVE_EXPORTS)
+// an existing file as it was). Where mat is written (the Linux build).
+#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT)
 
 #include <gtest/gtest.h>
 #include <matio.h>

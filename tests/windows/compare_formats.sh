@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Every format of a Windows build of korvane-convert under Wine against the
+# native build's, and its failures.
+#
+#   tests/windows/compare_formats.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [LARGE_SAMPLES]
+#
+# Converts the shipped demo waveform, then a generated 16-bit one of
+# LARGE_SAMPLES samples (default 10000000; 0 leaves it out), into csv, xlsx,
+# npz, sr and wav with both builds, and compares each pair with
+# compare_format_files.py: csv byte for byte, the others through their
+# readers with the conversion time aside (the demo's sr and xlsx also
+# through sigrok-cli and openpyxl). mat is refused by the Windows build.
+# Then a batch of bad inputs (a time step that gives no sample rate, a
+# header-only file, a missing file) before the demo, in each format: the
+# same exit status, the same lines and the same files as natively.
+# The Windows program runs from a folder named in Chinese and Cyrillic, in
+# the zh_CN.UTF-8 locale (code page 936, which holds both).
+# Ends with "N passed, M failed"; exits 1 on any failure.
+set -u
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [LARGE_SAMPLES]" >&2
+  exit 2
+fi
+native_dir=$(realpath "$1")
+windows_dir=$(realpath "$2")
+large_samples=${3:-10000000}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+native="$native_dir/cli/korvane-convert"
+converter="$windows_dir/cli/korvane-convert.exe"
+loader=$("$root/scripts/wine-loader.sh" "$converter")
+wineserver=/usr/lib/wine/wineserver
+compare_files="/usr/bin/python3 $here/compare_format_files.py"
+formats=(csv xlsx npz sr wav)
+
+work=$(mktemp -d /tmp/korvane-formats.XXXXXX)
+folder="$work/测量 Измерения"
+natively="$work/native"
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1"; }
+cleanup() {
+  WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
+  echo "FAIL the zh_CN.UTF-8 locale is not generated"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+mkdir -p "$folder" "$natively"
+cp "$converter" "$folder/korvane-convert.exe"
+windows() { (cd "$folder" && timeout --kill-after=10 600 "$loader" korvane-convert.exe "$@"); }
+seconds_since() { local micros=$((${EPOCHREALTIME/./} - $1)); printf '%d.%01d' $((micros / 1000000)) $((micros / 100000 % 10)); }
+
+# The prefix is made once; the server stays up between the conversions.
+timeout 300 "$loader" wineboot -i >/dev/null 2>&1
+"$wineserver" -p
+
+# NAME WHAT [--readers]: NAME.wfm in the folder, into every format.
+compare() {
+  local name=$1 what=$2 readers=${3:-} format status started problem
+  for format in "${formats[@]}"; do
+    "$native" -q -f "$format" "$folder/$name.wfm" -o "$natively/$name.$format"
+    started=${EPOCHREALTIME/./}
+    windows -q -f "$format" "$name.wfm" -o "$name.$format"
+    status=$?
+    echo "     $what, $format: $(seconds_since "$started") s under Wine"
+    if [ "$status" -ne 0 ]; then
+      fail "$what, $format: exit status $status under Wine"
+    elif problem=$($compare_files "$format" "$natively/$name.$format" "$folder/$name.$format" \
+        $readers 2>&1); then
+      pass "$what, $format: the same as the native build's"
+    else
+      fail "$what, $format: $problem"
+    fi
+    rm -f "$natively/$name.$format" "$folder/$name.$format"
+  done
+}
+
+cp "$root/samples/demo.wfm" "$folder/demo.wfm"
+compare demo "the demo" --readers
+
+refusal=$(windows -q -f mat demo.wfm 2>&1 | tr -d '\r' | head -n 1)
+if [ "$refusal" = "korvane-convert: --format mat is not in this build (the Windows one): use --format csv" ] &&
+    [ ! -e "$folder/demo.mat" ]; then
+  pass "mat is refused with one line"
+else
+  fail "mat: '$refusal'"
+fi
+
+# Bad inputs before a good one, in each format. A zero horizontal scale
+# gives a zero time step: no sample rate for sr and wav.
+cp "$folder/demo.wfm" "$folder/zero-step.wfm"
+printf '\0\0\0\0\0\0\0\0' | dd of="$folder/zero-step.wfm" bs=1 seek=104 conv=notrunc status=none
+head -c 200 "$folder/demo.wfm" >"$folder/header-only.wfm"
+batch=(zero-step.wfm header-only.wfm missing.wfm demo.wfm)
+for format in "${formats[@]}"; do
+  rm -rf "$natively/out" "$folder/out"
+  mkdir "$natively/out" "$folder/out"
+  (cd "$folder" && "$native" -q -f "$format" "${batch[@]}" -d "$natively/out") 2>"$work/native.err"
+  native_status=$?
+  windows -q -f "$format" "${batch[@]}" -d out 2>"$work/windows.err"
+  status=$?
+  native_files=$(ls "$natively/out" | tr '\n' ' ')
+  files=$(ls "$folder/out" | tr '\n' ' ')
+  if [ "$status" -eq "$native_status" ] && [ "$status" -eq 1 ] && [ "$files" = "$native_files" ] &&
+      diff <(tr -d '\r' <"$work/windows.err") "$work/native.err" >/dev/null; then
+    pass "$format: bad inputs fail as natively (exit 1, $(wc -l <"$work/native.err") lines, files $files)"
+  else
+    fail "$format: bad inputs: exit $status (native $native_status), files '$files' ('$native_files')"
+    diff <(tr -d '\r' <"$work/windows.err") "$work/native.err"
+  fi
+done
+rm -rf "$natively/out" "$folder/out" "$folder/zero-step.wfm" "$folder/header-only.wfm"
+
+if [ "$large_samples" -gt 0 ]; then
+  "$native_dir/tools/make-large-wave" "$folder/large.wfm" $((2 * large_samples)) 16 >/dev/null
+  compare large "$large_samples samples"
+  rm -f "$folder/large.wfm"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
