@@ -1,5 +1,7 @@
 #include "cli/single_conversion.h"
 
+#include <cerrno>
+
 #include "cli/failure_message.h"
 #include "cli/file_checks.h"
 #include "cli/output_naming.h"
@@ -113,6 +115,7 @@ SingleConversion ConvertSingleInput(const CommandLine& line, const std::string& 
   const bool appends = line.format == OutputFormat::kTable;
   if (IsFolder(input)) {
     done.result.status = ConversionStatus::kInputOpenFailed;
+    done.result.systemError = EISDIR;
     done.reason = FolderInputReason();
     return done;
   }
