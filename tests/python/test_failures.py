@@ -100,3 +100,22 @@ def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments
 def test_raw_load_refuses_a_window(tmp_path):
     with pytest.raises(ValueError):
         korvane.load(DEMO, raw=True, start=3)
+
+
+def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
+    """64 GiB of (sparse) samples: arrays of 384 GiB are refused at once, and
+    the raw samples give a window's values instead."""
+    path = tmp_path / "huge.wfm"
+    with open(path, "wb") as file:
+        file.write(wave_header(bits=16))
+        file.seek(200 + (64 << 30) - 4)
+        file.write(b"\x01\x00\xff\x7f")
+    with pytest.raises(korvane.ConversionError, match=r"raw=True") as raised:
+        korvane.load(path, whole=True)
+    assert raised.value.errno == errno.ENOMEM
+    raw = korvane.load(path, whole=True, raw=True)
+    assert len(raw) == 32 << 30
+    tail = korvane.load(path, whole=True, start=-2)
+    assert (tail.first, list(raw.samples[-2:])) == (len(raw) - 2, [1, 32767])
+    assert list(raw.amplitude[-2:]) == list(tail.amplitude)
+    assert list(raw.time[-2:]) == list(tail.time)
