@@ -10,7 +10,7 @@ import time
 import pytest
 
 import korvane
-from conftest import DEMO, wave_header
+from conftest import wave_header
 
 
 def test_other_threads_run_during_a_load(tmp_path):
@@ -44,8 +44,12 @@ def test_other_threads_run_during_a_load(tmp_path):
 
 
 def test_progress_comes_on_the_calling_thread(tmp_path):
+    path = tmp_path / "progress.wfm"
+    with open(path, "wb") as file:
+        file.write(wave_header(bits=16))
+        file.truncate(200 + (16 << 20))
     seen = []
-    korvane.convert(DEMO, tmp_path / "demo.csv", format="csv",
+    korvane.convert(path, tmp_path / "progress.npz",
                     progress=lambda percent: seen.append((percent, threading.get_ident())))
     assert seen and seen[-1][0] == 100
     assert [percent for percent, _ in seen] == sorted(percent for percent, _ in seen)
