@@ -86,3 +86,21 @@ def test_raw_samples_give_the_loaded_values(make_wave):
         assert_same_bits(raw.time[window], loaded.time[window], f"time {window}")
     assert raw.amplitude[-1] == loaded.amplitude[-1]
     assert_same_bits(np.asarray(raw.amplitude), loaded.amplitude, "the whole amplitude")
+
+
+def test_random_headers_load_as_the_npz_export(tmp_path):
+    """Headers of random bytes (any width code, any steps, NaN payloads
+    included) with a few samples: each loads as its npz export holds it."""
+    rng = np.random.default_rng(2027)
+    for case in range(60):
+        header = bytearray(rng.integers(0, 256, size=200, dtype=np.uint8).tobytes())
+        if case % 2:
+            header[120:124] = (32).to_bytes(4, "little")
+        path = tmp_path / f"random-{case}.wfm"
+        path.write_bytes(bytes(header) + rng.integers(0, 256, size=int(rng.integers(1, 64)),
+                                                      dtype=np.uint8).tobytes())
+        times, amplitudes, settings = npz_reference(path, tmp_path)
+        capture = korvane.load(path)
+        assert_same_bits(capture.time, times, f"{path.name} time")
+        assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
+        assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
