@@ -30,7 +30,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 with the acquisition settings, then signed 16- or 32-bit samples) into CSV
 tables of time and amplitude, byte for byte as the Korvane dialog program
 writes them. It also prints a file's settings, as text or JSON, and draws a
-waveform as an SVG picture.")
+waveform as an SVG picture. The Python package korvane reads the same files
+straight into NumPy arrays.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
@@ -50,6 +51,12 @@ else()
   # dpkg-shlibdeps works out the library packages the program needs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+  # The Python package korvane, where it was built (python/).
+  if(KORVANE_PYTHON_RECOMMENDS)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ${KORVANE_PYTHON_RECOMMENDS})
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, python3-pandas")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KORVANE_PYTHON_PRERM})
+  endif()
 endif()
 
 include(CPack)

@@ -3,7 +3,8 @@
 #  - the .deb: installed with apt-get (root), korvane-convert converts the
 #    demo waveform from a folder outside the source tree (also into the
 #    formats whose writers are modules), man and the bash
-#    completion know it; then the package is removed again;
+#    completion know it, the Python package korvane imports and loads it;
+#    then the package is removed again;
 #  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
 #    characters, and both .exe files run from there under Wine with nothing
 #    else beside them. Where Wine cannot run 32-bit programs, the x86_64
@@ -84,6 +85,24 @@ else
       fail "installed korvane-convert did not write $format"
     fi
   done
+  # The Python package, imported from outside the source and build trees by
+  # Debian's interpreter: the arrays of the demo are its npz export's, and
+  # a writer module is found from the installed package too.
+  if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" /usr/bin/python3 -c '
+import json, numpy as np, korvane
+assert korvane.__file__.startswith("/usr/lib/python3/dist-packages/"), korvane.__file__
+capture = korvane.load("demo.wfm")
+korvane.convert("demo.wfm", "python.npz")
+korvane.convert("demo.wfm", "python.mat")
+with np.load("python.npz") as z:
+    assert (z["time"].view("u8") == capture.time.view("u8")).all()
+    assert (z["amplitude"].view("u4") == capture.amplitude.view("u4")).all()
+    assert json.loads(str(z["settings"]))["FileName"] == capture.settings["FileName"]
+') && [[ -s $work/user/python.mat ]]; then
+    pass "installed Python package korvane loads the demo as its npz holds it, writes mat"
+  else
+    fail "installed Python package korvane"
+  fi
   if man -w korvane-convert >/dev/null 2>&1 &&
       MANWIDTH=80 man korvane-convert 2>/dev/null | grep -q -- '--directory DIR'; then
     pass "man korvane-convert ($(man -w korvane-convert))"
@@ -100,6 +119,7 @@ else
   if [[ $offered == --version ]]; then pass "bash completion of 'korvane-convert --ver' offers --version"
   else fail "bash completion of 'korvane-convert --ver' offers '$offered'"; fi
   if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && [[ ! -e /usr/bin/korvane-convert ]] &&
+      [[ ! -e /usr/lib/python3/dist-packages/korvane ]] &&
       [[ ! -e /usr/share/man/man1/korvane-convert.1.gz ]]; then
     pass "apt-get remove --purge korvane"
   else

@@ -17,6 +17,10 @@ done
 echo "== native tests"
 ctest --preset native -j "$jobs"
 
+# Debian's interpreter, which has the packages' numpy, pandas and pytest.
+echo "== Python package korvane (tests/python)"
+KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+
 echo "== korvane-convert --whole over more than 4 GiB of samples (a minute or two)"
 build/native/tests/korvane_whole_file_tests
 

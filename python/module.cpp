@@ -1,0 +1,30 @@
+// korvane._korvane, the native part of the Python package korvane: the
+// entries the package's Python part builds its API on (korvane/__init__.py
+// documents that API).
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "python/capture_load.h"
+#include "python/conversion_failure.h"
+#include "python/convert_function.h"
+#include "python/raw_values.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(_korvane, module) {
+  module.doc() = "The native part of korvane; use the package korvane itself.";
+  korvane::python::RegisterConversionFailure();
+  module.def("load", &korvane::python::LoadCapture, py::arg("path"), py::arg("whole"),
+             py::arg("start"), py::arg("stop"),
+             "The record's fields and the arrays of the samples start:stop.");
+  module.def("describe", &korvane::python::DescribeCapture, py::arg("path"), py::arg("whole"),
+             "The record's fields without its samples.");
+  module.def("convert", &korvane::python::ConvertCapture, py::arg("input"), py::arg("output"),
+             py::arg("options"), py::arg("progress"),
+             "Converts input into output as korvane-convert OPTIONS -o OUTPUT INPUT does.");
+  module.def("scale_raw_samples", &korvane::python::ScaleRawSamples, py::arg("raw"),
+             py::arg("amplitude_step"), "The amplitudes of raw int16 or int32 samples.");
+  module.def("sample_times", &korvane::python::SampleTimesOf, py::arg("time_step"),
+             py::arg("first"), py::arg("count"),
+             "The times of samples first .. first + count - 1.");
+}

@@ -1,0 +1,106 @@
+"""Every value korvane.load gives against the npz export of the same input,
+bit for bit, and the settings and the DataFrame against the exports' and
+the plain csv's."""
+
+import math
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import korvane
+from conftest import (DEMO, assert_same_bits, noisy_samples, npz_reference, run_converter,
+                      without_gen_time)
+
+# Inputs that reach every path of the values: both widths, current and
+# voltage, steps the exports store as they are (NaN, infinite, negative,
+# zero), a width the header does not name (24 bits: read as 16), a partial
+# last sample, an unknown source.
+INPUTS = {
+    "16-bit": dict(samples=noisy_samples(5000, 16)),
+    "32-bit": dict(samples=noisy_samples(5000, 32), bits=32),
+    "current": dict(samples=noisy_samples(300, 16), kind=2),
+    "nan-step": dict(samples=noisy_samples(300, 16), horizontal_scale=math.nan),
+    "infinite-step": dict(samples=noisy_samples(300, 32), bits=32, horizontal_scale=math.inf),
+    "negative-step": dict(samples=noisy_samples(300, 16), horizontal_scale=-1e-3),
+    "zero-step": dict(samples=noisy_samples(300, 16), horizontal_scale=0.0),
+    "span-zero": dict(samples=noisy_samples(300, 16), span=0, record_length=0),
+    "odd-width": dict(samples=noisy_samples(300, 16), bits=24),
+    "partial-sample": dict(samples=noisy_samples(301, 32, seed=3)[:-1], bits=32),
+    "unknown-source": dict(samples=noisy_samples(30, 16), source=99,
+                           vertical_scale=math.nan),
+}
+
+
+@pytest.fixture(params=["demo", *INPUTS])
+def wave(request, make_wave):
+    if request.param == "demo":
+        return DEMO
+    return make_wave(request.param + ".wfm", **INPUTS[request.param])
+
+
+def test_values_and_settings_are_the_npz_exports(wave, tmp_path):
+    times, amplitudes, settings = npz_reference(wave, tmp_path)
+    capture = korvane.load(wave)
+    assert_same_bits(capture.time, times, "time")
+    assert_same_bits(capture.amplitude, amplitudes, "amplitude")
+    assert len(capture) == len(amplitudes)
+    assert without_gen_time(capture.settings) == without_gen_time(settings)
+    assert without_gen_time(korvane.info(wave)) == without_gen_time(settings)
+    time_step = settings["Time Step"]["value"]
+    if time_step is None:  # not finite: JSON holds null
+        assert not math.isfinite(capture.time_step)
+    else:
+        assert capture.time_step == time_step
+
+
+def test_attributes_name_the_record(make_wave):
+    voltage = korvane.load(make_wave("v.wfm", samples=noisy_samples(10, 16), source=3))
+    current = korvane.load(make_wave("a.wfm", samples=noisy_samples(10, 16), kind=2, source=9))
+    assert (voltage.unit, voltage.source) == ("V", "CH3")
+    assert (current.unit, current.source) == ("A", "")
+
+
+@pytest.mark.parametrize("kind", [1, 2])
+def test_data_frame_is_the_plain_csv(make_wave, tmp_path, kind):
+    wave = make_wave("frame.wfm", samples=noisy_samples(2000, 32), bits=32, kind=kind)
+    csv = tmp_path / "frame.csv"
+    done = run_converter("-f", "csv", "-o", csv, wave)
+    assert done.returncode == 0, done.stderr
+    header = csv.read_text().splitlines()[0].split(",")
+    expected = pd.read_csv(csv, dtype={header[0]: "float64", header[1]: "float32"},
+                           float_precision="round_trip")
+    frame = korvane.load(wave).to_pandas()
+    assert list(frame.columns) == header
+    for column in header:
+        assert_same_bits(frame[column].to_numpy(), expected[column].to_numpy(), column)
+
+
+def test_raw_samples_give_the_loaded_values(make_wave):
+    wave = make_wave("raw.wfm", samples=noisy_samples(3000, 32), bits=32)
+    loaded = korvane.load(wave)
+    raw = korvane.load(wave, raw=True)
+    assert raw.samples.dtype == np.dtype("<i4") and len(raw) == len(loaded)
+    for window in [slice(None), slice(10, 20), slice(-5, None), slice(7, 7)]:
+        assert_same_bits(raw.amplitude[window], loaded.amplitude[window], f"amplitude {window}")
+        assert_same_bits(raw.time[window], loaded.time[window], f"time {window}")
+    assert raw.amplitude[-1] == loaded.amplitude[-1]
+    assert_same_bits(np.asarray(raw.amplitude), loaded.amplitude, "the whole amplitude")
+
+
+def test_random_headers_load_as_the_npz_export(tmp_path):
+    """Headers of random bytes (any width code, any steps, NaN payloads
+    included) with a few samples: each loads as its npz export holds it."""
+    rng = np.random.default_rng(2027)
+    for case in range(60):
+        header = bytearray(rng.integers(0, 256, size=200, dtype=np.uint8).tobytes())
+        if case % 2:
+            header[120:124] = (32).to_bytes(4, "little")
+        path = tmp_path / f"random-{case}.wfm"
+        path.write_bytes(bytes(header) + rng.integers(0, 256, size=int(rng.integers(1, 64)),
+                                                      dtype=np.uint8).tobytes())
+        times, amplitudes, settings = npz_reference(path, tmp_path)
+        capture = korvane.load(path)
+        assert_same_bits(capture.time, times, f"{path.name} time")
+        assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
+        assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
