@@ -6,9 +6,9 @@ namespace korvane {
 
 namespace {
 
-// The code page of the names the program passes around: the ANSI one, as
-// the command line and the core take them on Windows.
-constexpr UINT kProgramNameCodePage = CP_ACP;
+// The code page of the names the program passes around: UTF-8, as the wide
+// command line and the dialog program's edge hand them to the core.
+constexpr UINT kProgramNameCodePage = CP_UTF8;
 
 std::wstring Widened(const std::string& name, UINT codePage) {
   if (name.empty()) return std::wstring();
