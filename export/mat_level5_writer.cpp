@@ -121,7 +121,7 @@ bool MatLevel5Holds(std::int64_t sampleCount, std::uint64_t variableLimit) {
   // "time" in its small form), the values' tag and the values.
   constexpr std::uint64_t kOverhead = 16 + 16 + 8 + 8;
   const auto count = static_cast<std::uint64_t>(sampleCount < 0 ? 0 : sampleCount);
-  return count <= (variableLimit - kOverhead) / 8;
+  return variableLimit >= kOverhead && count <= (variableLimit - kOverhead) / 8;
 }
 
 ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* outputPath,
