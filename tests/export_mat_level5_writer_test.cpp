@@ -129,6 +129,7 @@ const Case kCases[] = {
     {"16-bit", 16, 1000},
     {"32-bit, odd", 32, 1001},
     {"one sample", 16, 1},
+    {"none", 16, 0},
     {"16-bit across pieces", 16, (1 << 20) + 3},
 };
 
