@@ -1,7 +1,6 @@
 #include "export/mat_level5_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
