@@ -74,9 +74,9 @@ class PieceFiller {
     AmplitudeEntry entry(stream, bytes);
     std::uint64_t done = 0;
     while (done < bytes && !failed_) {
-      const std::int64_t count = entry.Read(
-          writer_->piece() + used_,
-          static_cast<std::size_t>(std::min<std::uint64_t>(Room(), bytes - done)), failure);
+      // Room() first: it may hand the full piece over and start the next.
+      const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(Room(), bytes - done));
+      const std::int64_t count = entry.Read(writer_->piece() + used_, room, failure);
       if (count < 0) return false;
       used_ += static_cast<std::size_t>(count);
       done += static_cast<std::uint64_t>(count);
