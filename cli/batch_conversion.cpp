@@ -1,5 +1,6 @@
 #include "cli/batch_conversion.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -74,8 +75,9 @@ ConversionResult WriteMatOfEitherVersion(const WaveRecord& record, const char* o
     const auto write =
         reinterpret_cast<ExportModuleEntry>(OpenExportModule(kMatModule, &loaderError));
     if (write == nullptr) {
-      ReportFailure(kMatModule.fileName, ModuleLoadReason("mat", loaderError));
+      // One line for the input, as for any failure of it; the others go on.
       result.status = ConversionStatus::kTooLargeForFormat;
+      result.systemError = ELIBACC;
       return result;
     }
     write(&large, path, &known, &given, &result);

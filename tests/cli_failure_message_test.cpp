@@ -49,6 +49,10 @@ TEST(FailureMessage, EachFailureHasItsReason) {
       {Result(ConversionStatus::kTooLargeForFormat),
        "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and this build "
        "writes no MAT 7.3; convert it without --whole, or into npz"},
+      {Result(ConversionStatus::kTooLargeForFormat, ENOENT),
+       "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and the module of "
+       "the MAT 7.3 writer cannot be loaded: " +
+           SystemReason(ENOENT)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureReason(c.result, "out dir/t.csv"), c.reason);

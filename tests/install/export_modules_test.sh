@@ -74,4 +74,19 @@ if [[ $(head -c 19 out.mat) == "MATLAB 5.0 MAT-file" ]]; then
 else
   fail "the mat file is not Level 5: $(head -c 19 out.mat)"
 fi
+# Past Level 5's limit (a time column of 2 GiB: 2^28 samples, only with
+# --whole) mat needs its module; without it that input fails with one line
+# and the next still converts. The input is sparse: nothing of it is read.
+head -c 200 "$demo" >big.wfm
+truncate -s $((200 + 2 * 268435456)) big.wfm
+rm -f out.mat
+"$program" -q --whole -f mat big.wfm "$demo" -d . 2>"$work/err"
+status=$?
+line=$(cat "$work/err")
+if [[ $status == 1 && ! -e big.mat && -s demo.mat && $(wc -l <"$work/err") == 1 &&
+      $line == "korvane-convert: big.wfm: too many samples for a MAT Level 5 file"*"cannot be loaded: "* ]]; then
+  pass "without its module, mat past Level 5 is refused: $line"
+else
+  fail "without its module, mat past Level 5 gave status $status, $(ls big.mat demo.mat 2>&1), '$line'"
+fi
 exit $failed
