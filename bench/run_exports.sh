@@ -5,7 +5,7 @@
 # (A B A B ...), each after a sync, and the ratio is taken within each pair.
 # Prints the peak RSS of each conversion (/usr/bin/time -v). Then the time to
 # load each file in the tool it is for (numpy.load touching both arrays;
-# h5py reading both variables of the MAT file; sigrok-cli piping the session
+# scipy.io.loadmat reading the (Level 5) MAT file; sigrok-cli piping the session
 # into its wav output; soundfile reading the WAV) next to the time pandas
 # needs to read the legacy table of a 10-million-row input.
 #   bench/run_exports.sh [RUNS] [INPUT] [WORKDIR]
@@ -106,9 +106,9 @@ for format in npz mat sr wav; do
 import numpy as np, sys
 z = np.load(sys.argv[1]); t = z['time']; a = z['amplitude']
 assert len(t) == len(a) == $rows and t.sum() > 0" "$file" ;;
-    mat) load_time "h5py (mat), both variables read" $python -c "
-import h5py, sys
-f = h5py.File(sys.argv[1], 'r'); t = f['time'][()]; a = f['amplitude'][()]
+    mat) load_time "scipy.io.loadmat (mat), every variable" $python -c "
+import scipy.io, sys
+m = scipy.io.loadmat(sys.argv[1]); t = m['time']; a = m['amplitude']
 assert t.size == a.size == $rows" "$file" ;;
     sr) load_time "sigrok-cli -i (sr) -O wav > /dev/null" sigrok-cli -i "$file" -O wav ;;
     wav) load_time "soundfile.read (wav)" $python -c "

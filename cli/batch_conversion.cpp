@@ -1,5 +1,6 @@
 #include "cli/batch_conversion.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #endif
 #ifdef KORVANE_HAVE_EXPORTS
 #include "export/export_request.h"
+#include "export/mat_version_choice.h"
 #include "export/npz_archive_writer.h"
 #include "export/sigrok_session_writer.h"
 #endif
@@ -42,11 +44,11 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
 }
 
 // The module whose writer the format needs (see export/export_module.h), or
-// null when the program writes it itself.
+// null when the program writes it itself (mat: only a record past Level 5's
+// limit needs the module, which is opened for it alone).
 #if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
 const ExportModule* ModuleFor(OutputFormat format) {
   switch (format) {
-    case OutputFormat::kMat: return &kMatModule;
     case OutputFormat::kWav: return &kWavModule;
     case OutputFormat::kXlsx: return &kXlsxModule;
     default: return nullptr;
@@ -58,10 +60,38 @@ const ExportModule* ModuleFor(OutputFormat format) {
 using ExportFunction = ConversionResult (*)(const WaveRecord&, const char*, const ExportRequest&,
                                             const ConversionOptions&);
 
-// The writer of npz or sr, or null for the formats of the modules.
+// mat: Level 5, written here; a record past its limit (only with --whole)
+// as MAT 7.3 through korvane-mat.so where the build has it, the module then
+// opened for the first time.
+ConversionResult WriteMatOfEitherVersion(const WaveRecord& record, const char* output,
+                                         const ExportRequest& request,
+                                         const ConversionOptions& options) {
+  MatWriter writeMat73;
+#ifdef KORVANE_HAVE_MAT73
+  writeMat73 = [](const WaveRecord& large, const char* path, const ExportRequest& known,
+                  const ConversionOptions& given) {
+    ConversionResult result;
+    std::string loaderError;
+    const auto write =
+        reinterpret_cast<ExportModuleEntry>(OpenExportModule(kMatModule, &loaderError));
+    if (write == nullptr) {
+      // One line for the input, as for any failure of it; the others go on.
+      result.status = ConversionStatus::kTooLargeForFormat;
+      result.systemError = ELIBACC;
+      return result;
+    }
+    write(&large, path, &known, &given, &result);
+    return result;
+  };
+#endif
+  return WriteMatVersionFor(record, output, request, options, writeMat73);
+}
+
+// The writer of npz, mat or sr, or null for the formats of the modules.
 ExportFunction ExportFor(OutputFormat format) {
   switch (format) {
     case OutputFormat::kNpz: return &WriteNpzArchive;
+    case OutputFormat::kMat: return &WriteMatOfEitherVersion;
     case OutputFormat::kSr: return &WriteSigrokSession;
     default: return nullptr;
   }

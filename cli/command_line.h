@@ -21,7 +21,7 @@ enum class OutputFormat {
   kCsv,    // the plain CSV table, a new file
   kXlsx,   // the workbook, a new file
   kNpz,    // the NumPy archive, a new file
-  kMat,    // the MATLAB/Octave MAT 7.3 file, a new file
+  kMat,    // the MATLAB/Octave mat file (Level 5, or 7.3 past its limit), a new file
   kSr,     // the sigrok session, a new file
   kWav,    // the 32-bit float WAV, a new file
 };

@@ -58,6 +58,17 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
       // Only sr and wav need a rate; the words point to the formats that do not.
       return "no sample rate: the time step is zero, negative, not finite or out of range "
              "(npz and mat store it as it is)";
+    case ConversionStatus::kTooLargeForFormat:
+      // Only mat refuses a size, and only past the cap (--whole): where the
+      // build has no MAT 7.3 writer, or (systemError set) its module cannot
+      // be loaded.
+      if (result.systemError != 0) {
+        return withSystemReason(
+            "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and the "
+            "module of the MAT 7.3 writer cannot be loaded");
+      }
+      return "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and this "
+             "build writes no MAT 7.3; convert it without --whole, or into npz";
   }
   return "unknown failure";
 }

@@ -17,6 +17,7 @@ enum class ConversionStatus {
   kOutputWriteFailed,  // write, flush or close failed; systemError set
   kCancelled,          // the caller asked to stop; the output was restored
   kNoSampleRate,       // the time step gives no sample rate the format can hold
+  kTooLargeForFormat,  // a column past what the format holds (mat: Level 5 with no 7.3 writer)
 };
 
 struct ConversionResult {

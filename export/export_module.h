@@ -1,6 +1,7 @@
 // The writers whose libraries are slow to load live in modules installed
-// beside the program and opened only when their format is chosen: mat
-// (matio and HDF5, which bring curl, TLS and Kerberos), wav (libsndfile and
+// beside the program and opened only when their format is chosen: MAT 7.3
+// (matio and HDF5, which bring curl, TLS and Kerberos; only for a mat file
+// past Level 5's limit, which the program writes itself), wav (libsndfile and
 // its codecs) and xlsx (libxlsxwriter). The program then starts with a
 // handful of libraries for every other format. Each module exports one C
 // function that runs its writer; the program and its modules come from the

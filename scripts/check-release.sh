@@ -76,11 +76,12 @@ else
   else
     fail "installed korvane-convert did not convert the demo as the build does"
   fi
-  # The writers in modules (mat, wav, xlsx), found beside the installed program.
+  # The writers in modules (wav, xlsx), found beside the installed program, and
+  # mat, whose Level 5 file is the program's own (its module writes MAT 7.3).
   for format in mat wav xlsx; do
     if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" \
           korvane-convert -q -f $format demo.wfm) && [[ -s $work/user/demo.$format ]]; then
-      pass "installed korvane-convert writes $format (its module found)"
+      pass "installed korvane-convert writes $format"
     else
       fail "installed korvane-convert did not write $format"
     fi

@@ -15,4 +15,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -j "$jobs"
 echo "== threaded tests under TSan"
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --preset tsan -j "$jobs" -R 'OrderedBlockPipeline|CsvTable|ConversionJob|CliProgress|PieceWriter|ConvertedBlocks|StoredZipArchive|MatWavWriters'
+  ctest --preset tsan -j "$jobs" -R 'OrderedBlockPipeline|CsvTable|ConversionJob|CliProgress|PieceWriter|ConvertedBlocks|StoredZipArchive|MatWavWriters|MatLevel5Writer'

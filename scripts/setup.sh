@@ -15,6 +15,7 @@ packages=(
   nlohmann-json3-dev libdeflate-dev libmatio-dev libsndfile1-dev
   python3-numpy python3-scipy python3-h5py python3-soundfile sox sigrok-cli pulseview
   python3-dev pybind11-dev python3-pytest
+  octave
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -46,6 +46,13 @@ TEST(FailureMessage, EachFailureHasItsReason) {
       {Result(ConversionStatus::kNoSampleRate),
        "no sample rate: the time step is zero, negative, not finite or out of range (npz and mat "
        "store it as it is)"},
+      {Result(ConversionStatus::kTooLargeForFormat),
+       "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and this build "
+       "writes no MAT 7.3; convert it without --whole, or into npz"},
+      {Result(ConversionStatus::kTooLargeForFormat, ENOENT),
+       "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and the module of "
+       "the MAT 7.3 writer cannot be loaded: " +
+           SystemReason(ENOENT)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureReason(c.result, "out dir/t.csv"), c.reason);

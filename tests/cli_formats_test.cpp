@@ -513,11 +513,9 @@ TEST(CliFormats, FailedWriteLeavesNoFileBehind) {
     const CliRun full =
         RunCli({"cap1.wfm", "-f", format, "--overwrite", "-o", "/dev/full"}, dir.path().string());
     EXPECT_EQ(full.exitCode, 1);
-    // HDF5 reads its own file back and tells no system error when a device
-    // cannot give it: the mat writer reports that as an input/output error.
-    const std::string reason = format == "mat" ? "Input/output error" : "No space left on device";
-    EXPECT_EQ(full.err, kPrefix + "cap1.wfm: cannot write /dev/full: " + reason +
-                            " (/dev/full was left as it was)\n");
+    EXPECT_EQ(full.err, kPrefix +
+                            "cap1.wfm: cannot write /dev/full: No space left on device "
+                            "(/dev/full was left as it was)\n");
   }
   // A folder that cannot take the temporary file.
   std::filesystem::create_directories(dir.path() / "locked");

@@ -3,7 +3,7 @@
 // them, the sample rates a WAV header refuses, and the rule that an output
 // appears only when complete (a failure or a cancel leaves nothing new and
 // an existing file as it was). Where mat is written (the Linux build).
-#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT)
+#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT73)
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -24,6 +24,7 @@
 
 #include "conversion/sample_summary.h"
 #include "export/mat_file_writer.h"
+#include "export/mat_level5_writer.h"
 #include "export/record_settings.h"
 #include "export/sample_values.h"
 #include "export/wav_file_writer.h"
@@ -83,11 +84,16 @@ using ExportWriter = std::function<ConversionResult(
     const WaveRecord&, const char*, const ExportRequest&, const ConversionOptions&)>;
 
 struct Writer {
-  const char* name;
+  const char* what;
+  const char* name;  // the output's extension
   ExportWriter write;
+  bool exactErrors;  // passes the system's error on (HDF5 does not always)
 };
 
-const Writer kWriters[] = {{"mat", &WriteMatFile}, {"wav", &WriteWavFile}};
+// The mat file of Level 5 (mat_level5_writer.h) keeps the same promises.
+const Writer kWriters[] = {{"mat 7.3", "mat", &WriteMatFile, false},
+                           {"wav", "wav", &WriteWavFile, true},
+                           {"mat Level 5", "mat", &WriteMatLevel5File, true}};
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -474,7 +480,7 @@ TEST(MatWavWriters, Rf64OnlyPastWhatRiffSizesHold) {
 
 TEST(MatWavWriters, OutputAppearsOnlyWhenCompleteAndReplacesOnlyWhenAsked) {
   for (const Writer& writer : kWriters) {
-    SCOPED_TRACE(writer.name);
+    SCOPED_TRACE(writer.what);
     ScratchDir dir;
     const WaveFileBuilder wave = Samples16(100);
     const WaveRecord record = RecordOf(wave);
@@ -526,7 +532,7 @@ TEST(MatWavWriters, OutputAppearsOnlyWhenCompleteAndReplacesOnlyWhenAsked) {
 // the system's reason, and no output is left but the earlier one.
 TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
   for (const Writer& writer : kWriters) {
-    SCOPED_TRACE(writer.name);
+    SCOPED_TRACE(writer.what);
     ScratchDir dir;
     const WaveFileBuilder wave = Samples16(100000);  // 1.2 MB of mat, 400 kB of wav
     const WaveRecord record = RecordOf(wave);
@@ -545,7 +551,7 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
     // HDF5 does not always pass the system's error on: EIO stands for it.
-    if (std::string(writer.name) == "wav") {
+    if (writer.exactErrors) {
       EXPECT_EQ(result.systemError, EFBIG);
     }
     EXPECT_NE(result.systemError, 0);
@@ -559,7 +565,7 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
       const ConversionResult full =
           writer.write(record, "/dev/full", RequestFor("in.wfm", true), Options());
       EXPECT_EQ(full.status, ConversionStatus::kOutputWriteFailed);
-      if (std::string(writer.name) == "wav") {
+      if (writer.exactErrors) {
         EXPECT_EQ(full.systemError, ENOSPC);
         // A device that takes the bytes is written to, with no reading back.
         EXPECT_TRUE(writer.write(record, "/dev/null", RequestFor("in.wfm", true), Options()).ok());

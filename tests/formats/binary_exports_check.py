@@ -3,8 +3,12 @@
 compared bit for bit with the values computed here from the waveform file's
 own bytes (numpy, after the legacy program's arithmetic):
 
-  mat  h5py reads time, amplitude and the settings struct, with the classes
-       MATLAB and Octave load them as; scipy.io tells the file is MAT 7.3.
+  mat  the Level 5 file of korvane-convert: scipy.io.loadmat and GNU
+       Octave's load (octave-cli) read time, amplitude and the settings
+       struct, Octave with the classes MATLAB loads them as. The MAT 7.3
+       file (korvane-convert writes it only past Level 5's 2 GiB; here
+       write-mat-with-limit writes it with the limit lowered): h5py reads
+       the same, scipy.io tells the file is MAT 7.3.
   wav  soundfile (libsndfile) reads the rate, channels, frames, float32
        samples and the INFO strings; soxi reads rate, channels, samples
        and encoding; a RIFF walk of our own reads every chunk again.
@@ -13,9 +17,10 @@ Inputs: the demo, a 10-million-row 16-bit input and a 32-bit one, made
 with make-large-wave.
 
     binary_exports_check.py MAKE_LARGE_WAVE DEMO_WFM --cli KORVANE_CONVERT
+                            --mat-with-limit WRITE_MAT_WITH_LIMIT
 
 The files are written by korvane-convert --format mat|wav. Exits 0 when every check passes, 1
-otherwise, 77 when numpy, h5py, soundfile or soxi is missing.
+otherwise, 77 when numpy, scipy, h5py, soundfile, octave-cli or soxi is missing.
 """
 import argparse
 import json
@@ -29,6 +34,7 @@ import tempfile
 try:
     import h5py
     import numpy as np
+    import scipy.io
     import soundfile
 except ImportError as missing:
     print("SKIP: %s" % missing)
@@ -36,6 +42,10 @@ except ImportError as missing:
 SOXI = shutil.which("soxi")
 if SOXI is None:
     print("SKIP: soxi (sox) is not installed")
+    sys.exit(77)
+OCTAVE = shutil.which("octave-cli")
+if OCTAVE is None:
+    print("SKIP: octave-cli (octave) is not installed")
     sys.exit(77)
 
 HEADER_SIZE = 200
@@ -112,7 +122,113 @@ def text_of(dataset):
     return units.tobytes().decode("utf-16-le")
 
 
-def check_mat(wave, path, what):
+# Octave loads the file and writes back what it holds: the columns' classes
+# and sizes and their values as raw little-endian bytes, then each setting.
+OCTAVE_DUMP = r"""
+args = argv(); s = load(args{1}); out = fopen(args{2}, 'w');
+fprintf(out, '%s %d %d\n', class(s.time), size(s.time));
+fprintf(out, '%s %d %d\n', class(s.amplitude), size(s.amplitude));
+st = s.settings;
+fprintf(out, 'settings %s\n', class(st));
+names = fieldnames(st);
+for k = 1:numel(names)
+  v = st.(names{k});
+  if isstruct(v)
+    inner = fieldnames(v);
+    for j = 1:numel(inner)
+      fprintf(out, '%s.%s char %s\n', names{k}, inner{j}, v.(inner{j}));
+    end
+  elseif ischar(v)
+    fprintf(out, '%s char %s\n', names{k}, v);
+  else
+    fprintf(out, '%s %s %s\n', names{k}, class(v), num2hex(double(v)));
+  end
+end
+fclose(out);
+raw = fopen(args{3}, 'w', 'ieee-le');
+fwrite(raw, s.time, 'double'); fwrite(raw, s.amplitude, 'single'); fclose(raw);
+"""
+
+
+def scipy_text(value):
+    """A char array as scipy.io.loadmat gives it: an array of one str."""
+    return str(value[0]) if value.size else ""
+
+
+def check_mat5(wave, path, what, work):
+    with open(path, "rb") as f:
+        head = f.read(128)
+    check(head.startswith(b"MATLAB 5.0 MAT-file"), what + ": header text %r" % head[:40])
+    check(head[124:128] == b"\x00\x01IM", what + ": version and byte order %r" % head[124:128])
+    from scipy.io.matlab import matfile_version
+    check(matfile_version(path) == (1, 0), what + ": scipy reads version %s" % (
+        matfile_version(path),))
+
+    m = scipy.io.loadmat(path)
+    check(sorted(k for k in m if not k.startswith("__")) == ["amplitude", "settings", "time"],
+          what + ": variables %s" % sorted(m))
+    for name, dtype, values in (("time", np.float64, wave.times),
+                                ("amplitude", np.float32, wave.amplitudes)):
+        column = m[name]
+        check(column.dtype == dtype and column.shape == (wave.count, 1),
+              "%s: scipy %s %s %s" % (what, name, column.dtype, column.shape))
+        same_bits(column[:, 0], values, "%s: scipy %s" % (what, name))
+    s = m["settings"][0, 0]
+    for name, expected in (("TimeStep", wave.time_step), ("SampleCount", float(wave.count)),
+                           ("RecordLength", wave.record_length), ("ProbeAtten", wave.probe),
+                           ("VerticalScale", wave.vertical_scale)):
+        same_bits(np.float64(s[name][0, 0]), np.float64(expected),
+                  "%s: scipy settings.%s" % (what, name))
+    check(scipy_text(s["Source"]) == wave.source, what + ": scipy settings.Source")
+    check(scipy_text(s["File"]) == wave.name, what + ": scipy settings.File")
+    check(int(s["SamplesTruncated"][0, 0]) == wave.truncated, what + ": scipy SamplesTruncated")
+    units = s["units"][0, 0]
+    check(scipy_text(units["time"]) == "s" and scipy_text(units["TimeStep"]) == "s",
+          what + ": scipy units of time")
+    check(scipy_text(units["amplitude"]) == ("A" if wave.current else "V"),
+          what + ": scipy unit of amplitude")
+    check(scipy_text(s["text"][0, 0]["RecordLength"]) == "%f Points" % wave.record_length,
+          what + ": scipy text.RecordLength")
+
+    script = os.path.join(work, "dump_mat.m")
+    listing = os.path.join(work, "octave.txt")
+    raw = os.path.join(work, "octave.bin")
+    with open(script, "w") as f:
+        f.write(OCTAVE_DUMP)
+    # argv() holds what follows the script: the three paths.
+    done = subprocess.run([OCTAVE, "--no-gui", "--norc", "--quiet", script, path, listing, raw],
+                          capture_output=True, text=True)
+    if not check(done.returncode == 0, "%s: octave-cli failed: %s" % (what, done.stderr)):
+        return
+    lines = open(listing, encoding="utf-8", errors="replace").read().splitlines()
+    check(lines[0] == "double %d 1" % wave.count, what + ": Octave time %r" % lines[0])
+    check(lines[1] == "single %d 1" % wave.count, what + ": Octave amplitude %r" % lines[1])
+    check(lines[2] == "settings struct", what + ": Octave settings %r" % lines[2])
+    values = np.fromfile(raw, dtype=np.uint8)
+    times = values[:8 * wave.count].view("<f8")
+    amplitudes = values[8 * wave.count:].view("<f4")
+    same_bits(times, wave.times, what + ": Octave time")
+    same_bits(amplitudes, wave.amplitudes, what + ": Octave amplitude")
+    fields = {}
+    for line in lines[3:]:
+        name, kind, value = (line.split(" ", 2) + [""])[:3]
+        fields[name] = (kind, value)
+    for name, expected in (("TimeStep", wave.time_step), ("SampleCount", float(wave.count)),
+                           ("RecordLength", wave.record_length), ("ProbeAtten", wave.probe),
+                           ("VerticalScale", wave.vertical_scale)):
+        check(fields.get(name) == ("double", np.float64(expected).tobytes()[::-1].hex()),
+              "%s: Octave settings.%s %s" % (what, name, fields.get(name)))
+    check(fields.get("SamplesTruncated") == ("logical", np.float64(wave.truncated).tobytes()[
+        ::-1].hex()), what + ": Octave SamplesTruncated %s" % (fields.get("SamplesTruncated"),))
+    check(fields.get("Source") == ("char", wave.source), what + ": Octave settings.Source")
+    check(fields.get("File") == ("char", wave.name), what + ": Octave settings.File")
+    check(fields.get("units.amplitude") == ("char", "A" if wave.current else "V"),
+          what + ": Octave units.amplitude")
+    check(fields.get("text.RecordLength") == ("char", "%f Points" % wave.record_length),
+          what + ": Octave text.RecordLength %s" % (fields.get("text.RecordLength"),))
+
+
+def check_mat73(wave, path, what):
     with open(path, "rb") as f:
         head = f.read(128)
     check(head.startswith(b"MATLAB 7.3 MAT-file"), what + ": header text %r" % head[:40])
@@ -233,6 +349,7 @@ def main():
     parser.add_argument("demo")
     parser.add_argument("--cli", required=True)
     parser.add_argument("--version", default="")
+    parser.add_argument("--mat-with-limit", required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="korvane-binary-") as work:
         inputs = [("demo", args.demo)]
@@ -245,7 +362,11 @@ def main():
             print("%s: %d samples, time step %r" % (what, wave.count, wave.time_step))
             out = os.path.join(work, "out.mat")
             write(args, "mat", wave_path, out)
-            check_mat(wave, out, what + " mat")
+            check_mat5(wave, out, what + " mat", work)
+            os.remove(out)
+            # A Level 5 variable of at most 0 bytes: every file is MAT 7.3.
+            subprocess.run([args.mat_with_limit, wave_path, out, "0"], check=True)
+            check_mat73(wave, out, what + " mat 7.3")
             os.remove(out)
             out = os.path.join(work, "out.wav")
             write(args, "wav", wave_path, out)

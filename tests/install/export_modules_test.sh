@@ -3,7 +3,8 @@
 # korvane-wav.so, korvane-xlsx.so): installed into a fresh prefix, the program
 # loads none of their libraries at start, finds each module beside it
 # wherever the tree is moved, and without a module refuses that format with
-# one line naming it, writing nothing, while the other formats still work. A
+# one line naming it, writing nothing, while the other formats still work
+# (mat too: its Level 5 file needs no module, only a 7.3 one past 2 GiB). A
 # module in the current folder is never used.
 #   export_modules_test.sh BUILD_DIR DEMO.wfm
 # Exits 0 when every check passes, 1 otherwise.
@@ -47,8 +48,8 @@ done
 
 # Without the modules; one of them in the current folder must not count.
 mv "$modules" "$work/modules-away"
-cp "$work/modules-away/korvane-mat.so" .
-for format in mat wav xlsx; do
+cp "$work/modules-away/korvane-wav.so" .
+for format in wav xlsx; do
   rm -f "out.$format"
   "$program" -q -f $format "$demo" -o "out.$format" 2>"$work/err"
   status=$?
@@ -60,10 +61,32 @@ for format in mat wav xlsx; do
     fail "without its module, $format gave status $status, output $(ls out.$format 2>&1), '$line'"
   fi
 done
-rm -f out.npz
-if "$program" -q -f npz "$demo" -o out.npz && [[ -s out.npz ]]; then
-  pass "without the modules, npz is still written"
+for format in npz mat; do
+  rm -f "out.$format"
+  if "$program" -q -f $format "$demo" -o "out.$format" && [[ -s out.$format ]]; then
+    pass "without the modules, $format is still written"
+  else
+    fail "without the modules, $format is not written"
+  fi
+done
+if [[ $(head -c 19 out.mat) == "MATLAB 5.0 MAT-file" ]]; then
+  pass "the mat file is Level 5"
 else
-  fail "without the modules, npz is not written"
+  fail "the mat file is not Level 5: $(head -c 19 out.mat)"
+fi
+# Past Level 5's limit (a time column of 2 GiB: 2^28 samples, only with
+# --whole) mat needs its module; without it that input fails with one line
+# and the next still converts. The input is sparse: nothing of it is read.
+head -c 200 "$demo" >big.wfm
+truncate -s $((200 + 2 * 268435456)) big.wfm
+rm -f out.mat
+"$program" -q --whole -f mat big.wfm "$demo" -d . 2>"$work/err"
+status=$?
+line=$(cat "$work/err")
+if [[ $status == 1 && ! -e big.mat && -s demo.mat && $(wc -l <"$work/err") == 1 &&
+      $line == "korvane-convert: big.wfm: too many samples for a MAT Level 5 file"*"cannot be loaded: "* ]]; then
+  pass "without its module, mat past Level 5 is refused: $line"
+else
+  fail "without its module, mat past Level 5 gave status $status, $(ls big.mat demo.mat 2>&1), '$line'"
 fi
 exit $failed
