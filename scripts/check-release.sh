@@ -225,13 +225,13 @@ for package in "$zip" "$zip64"; do
   unzip -q "$package" -d "$work/测量 Измерения"
   loader=$(scripts/wine-loader.sh "$formats_dir/korvane-convert.exe")
   # The settings name the input: the same name for both.
-  cp samples/demo.wfm "$formats_dir/demo.wfm"
-  cp samples/demo.wfm "$formats_dir/native/demo.wfm"
-  for format in csv xlsx npz sr wav; do
-    build/release/linux/cli/korvane-convert -q -f "$format" "$formats_dir/native/demo.wfm" \
+  cp samples/demo.wfm "$formats_dir/波形 Зонд.wfm"
+  cp samples/demo.wfm "$formats_dir/native/波形 Зонд.wfm"
+  for format in csv xlsx npz mat sr wav; do
+    build/release/linux/cli/korvane-convert -q -f "$format" "$formats_dir/native/波形 Зонд.wfm" \
       -o "$formats_dir/native/demo.$format"
     if (cd "$formats_dir" && timeout 300 "$loader" korvane-convert.exe -q -f "$format" \
-          demo.wfm -o "表格 Таблица.$format") >"$work/format.log" 2>&1 &&
+          "波形 Зонд.wfm" -o "表格 Таблица.$format") >"$work/format.log" 2>&1 &&
         problem=$(/usr/bin/python3 tests/windows/compare_format_files.py "$format" \
           "$formats_dir/native/demo.$format" "$formats_dir/表格 Таблица.$format" --readers 2>&1); then
       pass "$name: korvane-convert.exe writes $format, the same as the Linux build's"
@@ -240,12 +240,6 @@ for package in "$zip" "$zip64"; do
       fail "$name: $format: ${problem:-the conversion failed}"
     fi
   done
-  if ! (cd "$formats_dir" && timeout 300 "$loader" korvane-convert.exe -q -f mat demo.wfm) \
-      >/dev/null 2>&1 && [[ ! -e "$formats_dir/demo.mat" ]]; then
-    pass "$name: mat is refused"
-  else
-    fail "$name: mat was not refused"
-  fi
 done
 wineserver -k 2>/dev/null || true
 

@@ -24,8 +24,12 @@ import numpy as np
 TIMES = re.compile(rb'\d{4}-\d\d-\d\d[ T]\d\d:\d\d(:\d\d)?Z?')
 
 
+# The same in a MAT file's UTF-16 character arrays.
+TIMES16 = re.compile(rb'(?:\d\x00){4}-\x00(?:\d\x00){2}-\x00(?:\d\x00){2}[ T]\x00(?:\d\x00){2}:\x00(?:\d\x00){2}')
+
+
 def masked(data):
-    return TIMES.sub(b'TIME', data)
+    return TIMES16.sub(b'TIME', TIMES.sub(b'TIME', data))
 
 
 def settings_without_time(text):
@@ -108,6 +112,26 @@ def compare_xlsx(native, windows, readers):
                 return f'{sheet} row {number}: {row_b}, native {row_a}'
         if len(rows[0]) != len(rows[1]):
             return f'{sheet}: {len(rows[1])} rows, native {len(rows[0])}'
+    return None
+
+
+def compare_mat(native, windows, readers):
+    import scipy.io
+    files = [scipy.io.loadmat(path, mat_dtype=False) for path in (native, windows)]
+    for name in ('time', 'amplitude'):
+        problem = same_arrays(name, files[0][name], files[1][name])
+        if problem:
+            return problem
+    fields = [f['settings'][0, 0] for f in files]
+    if fields[0].dtype.names != fields[1].dtype.names:
+        return f'settings fields {fields[1].dtype.names}, native {fields[0].dtype.names}'
+    for field in fields[0].dtype.names:
+        if field != 'GenTime' and repr(fields[0][field]) != repr(fields[1][field]):
+            return f'settings.{field}: {fields[1][field]!r}, native {fields[0][field]!r}'
+    # Level 5 has no time stamp of its own: every other byte is the same.
+    with open(native, 'rb') as a, open(windows, 'rb') as b:
+        if masked(a.read()) != masked(b.read()):
+            return 'the files differ beyond the conversion time'
     return None
 
 

@@ -6,10 +6,10 @@
 #
 # Converts the shipped demo waveform, then a generated 16-bit one of
 # LARGE_SAMPLES samples (default 10000000; 0 leaves it out), into csv, xlsx,
-# npz, sr and wav with both builds, and compares each pair with
+# npz, mat, sr and wav with both builds, and compares each pair with
 # compare_format_files.py: csv byte for byte, the others through their
 # readers with the conversion time aside (the demo's sr and xlsx also
-# through sigrok-cli and openpyxl). mat is refused by the Windows build.
+# through sigrok-cli and openpyxl).
 # Then a batch of bad inputs (a time step that gives no sample rate, a
 # header-only file, a missing file) before the demo, in each format: the
 # same exit status, the same lines and the same files as natively.
@@ -33,7 +33,7 @@ converter="$windows_dir/cli/korvane-convert.exe"
 loader=$("$root/scripts/wine-loader.sh" "$converter")
 wineserver=/usr/lib/wine/wineserver
 compare_files="/usr/bin/python3 $here/compare_format_files.py"
-formats=(csv xlsx npz sr wav)
+formats=(csv xlsx npz mat sr wav)
 
 work=$(mktemp -d /tmp/korvane-formats.XXXXXX)
 folder="$work/测量 Измерения"
@@ -90,13 +90,22 @@ compare() {
 cp "$root/samples/demo.wfm" "$folder/demo.wfm"
 compare demo "the demo" --readers
 
-refusal=$(windows -q -f mat demo.wfm 2>&1 | tr -d '\r' | head -n 1)
-if [ "$refusal" = "korvane-convert: --format mat is not in this build (the Windows one): use --format csv" ] &&
-    [ ! -e "$folder/demo.mat" ]; then
-  pass "mat is refused with one line"
+# A mat column past Level 5's 2 GiB, which only --whole reaches: the
+# Windows build has no MAT 7.3 writer, so it refuses that input with one
+# line, writes nothing for it, and goes on with the next. 2^28 samples of
+# 16 bits (a sparse file): a time column of exactly 2 GiB.
+cp "$folder/demo.wfm" "$folder/past-level5.wfm"
+truncate -s $((200 + 2 * 268435456)) "$folder/past-level5.wfm"
+rm -rf "$folder/out" && mkdir "$folder/out"
+refusal=$(cd "$folder" && windows -q --whole -f mat past-level5.wfm demo.wfm -d out 2>&1 | tr -d '\r')
+status=$(cd "$folder" && windows -q --whole -f mat past-level5.wfm -d out >/dev/null 2>&1; echo $?)
+if [ "$refusal" = "korvane-convert: past-level5.wfm: too many samples for a MAT Level 5 file (a column of 2 GiB or more), and this build writes no MAT 7.3; convert it without --whole, or into npz" ] &&
+    [ "$status" = 1 ] && [ ! -e "$folder/out/past-level5.mat" ] && [ -s "$folder/out/demo.mat" ]; then
+  pass "mat past Level 5's limit is refused with one line, and the next input converts"
 else
-  fail "mat: '$refusal'"
+  fail "mat past Level 5's limit: exit $status, '$refusal'"
 fi
+rm -rf "$folder/out" "$folder/past-level5.wfm"
 
 # Bad inputs before a good one, in each format. A zero horizontal scale
 # gives a zero time step: no sample rate for sr and wav.
