@@ -10,18 +10,9 @@
 #include "cli/progress_bar.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
+#include "cli/writer_module.h"
 #include "conversion/convert.h"
-#include "conversion/plain_csv_writer.h"
-#include "conversion/sample_source.h"
 #include "conversion/wave_reader.h"
-#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
-#include "export/export_module.h"
-#endif
-#ifdef KORVANE_HAVE_EXPORTS
-#include "export/export_request.h"
-#include "export/npz_archive_writer.h"
-#include "export/sigrok_session_writer.h"
-#endif
 
 namespace korvane::cli {
 
@@ -29,8 +20,6 @@ namespace {
 
 // As a shell reports a process ended by SIGINT.
 constexpr int kExitInterrupted = 130;
-
-bool Appends(const CommandLine& line) { return line.format == OutputFormat::kTable; }
 
 // Why an input cannot even be tried, or "" when it can.
 std::string ReasonNotToConvert(const std::string& input, const std::string& output, bool appends) {
@@ -41,93 +30,16 @@ std::string ReasonNotToConvert(const std::string& input, const std::string& outp
   return "";
 }
 
-// The module whose writer the format needs (see export/export_module.h), or
-// null when the program writes it itself.
-#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
-const ExportModule* ModuleFor(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kMat: return &kMatModule;
-    case OutputFormat::kWav: return &kWavModule;
-    case OutputFormat::kXlsx: return &kXlsxModule;
-    default: return nullptr;
-  }
-}
-#endif
-
-#ifdef KORVANE_HAVE_EXPORTS
-using ExportFunction = ConversionResult (*)(const WaveRecord&, const char*, const ExportRequest&,
-                                            const ConversionOptions&);
-
-// The writer of npz or sr, or null for the formats of the modules.
-ExportFunction ExportFor(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kNpz: return &WriteNpzArchive;
-    case OutputFormat::kSr: return &WriteSigrokSession;
-    default: return nullptr;
-  }
-}
-#endif
-
-// The writer of the chosen format, or null for the legacy table. moduleEntry:
-// the opened module's entry, for the formats written by one.
-RecordWriterFunction WriterFor(const CommandLine& line, const std::string& input,
-                               void* moduleEntry) {
-  const std::int64_t rows = line.rows;
-  switch (line.format) {
-    case OutputFormat::kTable: break;
-    case OutputFormat::kCsv:
-      return
-          [rows](const WaveRecord& record, const char* output, const ConversionOptions& options) {
-            return WritePlainCsvRecord(record, output, rows, options);
-          };
-    case OutputFormat::kXlsx:
-#ifdef KORVANE_HAVE_XLSX
-    {
-      WorkbookRequest request;
-      request.fileName = FileNamePart(input);
-      request.maxRows = rows;
-      request.replace = line.overwrite;
-      const auto write = reinterpret_cast<WorkbookModuleEntry>(moduleEntry);
-      return [request, write](const WaveRecord& record, const char* output,
-                              const ConversionOptions& options) {
-        ConversionResult result;
-        write(&record, output, &request, &options, &result);
-        return result;
-      };
-    }
-#else
-      break;  // refused by the command-line parser
-#endif
-    case OutputFormat::kNpz:
-    case OutputFormat::kMat:
-    case OutputFormat::kSr:
-    case OutputFormat::kWav:
-#ifdef KORVANE_HAVE_EXPORTS
-    {
-      ExportRequest request;
-      request.fileName = FileNamePart(input);
-      request.replace = line.overwrite;
-      const ExportFunction write = ExportFor(line.format);
-      const auto writeInModule = reinterpret_cast<ExportModuleEntry>(moduleEntry);
-      return [request, write, writeInModule](const WaveRecord& record, const char* output,
-                                             const ConversionOptions& options) {
-        ExportRequest known = request;
-        // Known from the open input (a pipe was copied first): nothing is
-        // read twice.
-        known.samplesTruncated = record.source->cutAtLimit();
-        if (write != nullptr) return write(record, output, known, options);
-        ConversionResult result;
-        writeInModule(&record, output, &known, &options, &result);
-        return result;
-      };
-    }
-#else
-      break;  // refused by the command-line parser
-#endif
-  }
-  (void)input;
-  (void)moduleEntry;
-  return nullptr;
+// The chosen format's writer. moduleEntry: the opened module's entry, for
+// a format whose writer is in one.
+RecordWriterFunction WriterFor(const OutputFormat& format, void* moduleEntry) {
+  if (format.writer.inProcess != nullptr) return format.writer.inProcess;
+  const auto entry = reinterpret_cast<ModuleWriterEntry>(moduleEntry);
+  return [entry](const WaveRecord& record, const char* output, const ConversionOptions& options) {
+    ConversionResult result;
+    entry(&record, output, &options, &result);
+    return result;
+  };
 }
 
 std::int64_t SampleByteLimit(const CommandLine& line) {
@@ -148,7 +60,8 @@ std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std
 // Converts one input; true when its table was appended.
 bool ConvertOne(const CommandLine& line, const std::string& input, const std::string& output,
                 void* moduleEntry, bool showProgress, const std::atomic<bool>* interrupted) {
-  const std::string refusal = ReasonNotToConvert(input, output, Appends(line));
+  const OutputFormat& format = *line.format;
+  const std::string refusal = ReasonNotToConvert(input, output, format.appends());
   if (!refusal.empty()) {
     ReportFailure(input, refusal);
     return false;
@@ -157,25 +70,25 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
   ConversionOptions options;
   options.cancel = interrupted;
   options.sampleByteLimit = SampleByteLimit(line);
-  // Summaries and the binary formats need the sample count before they write.
-  if (!(line.format == OutputFormat::kTable ||
-        (line.format == OutputFormat::kCsv && line.rows == 0))) {
+  // Summaries and most formats need the sample count before they write.
+  if (!format.has(kWrittenAsTheyCome) || line.rows > 0) {
     options.streams = StreamHandling::kCountFirst;
   }
-  const RecordWriterFunction writer = WriterFor(line, input, moduleEntry);
-  if (writer) {
+  if (!format.appends()) {
     options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
   }
+  options.replaceOutput = line.overwrite;
+  options.maxRows = line.rows;
+  options.inputName = FileNamePart(input);
   const ConversionResult result =
-      writer ? ConvertWaveFileWith(input.c_str(), output.c_str(), writer, options)
-             : ConvertWaveFileDetailed(input.c_str(), output.c_str(), options);
+      ConvertWaveFileWith(input.c_str(), output.c_str(), WriterFor(format, moduleEntry), options);
   if (bar) {
     bar->Finish(result.ok() ? RenderFinishedLine(input, output, result.rowsWritten,
                                                  result.bytesWritten, bar->SecondsSinceStart())
                             : "");
   }
   if (!result.ok()) {
-    ReportFailure(input, FailureReason(result, output, Appends(line)));
+    ReportFailure(input, FailureReason(result, output, format.appends()));
     return false;
   }
   if (result.samplesTruncated) {
@@ -199,24 +112,22 @@ int ConvertAll(const CommandLine& commandLine) {
   // The format's module, opened once before the first input: without it no
   // input can be converted.
   void* moduleEntry = nullptr;
-#if defined(KORVANE_HAVE_XLSX) || defined(KORVANE_HAVE_EXPORTS)
-  if (const ExportModule* module = ModuleFor(commandLine.format)) {
+  const FormatWriter& writer = commandLine.format->writer;
+  if (writer.inProcess == nullptr) {
     std::string loaderError;
-    moduleEntry = OpenExportModule(*module, &loaderError);
+    moduleEntry = OpenWriterModule(writer.moduleFile, writer.moduleEntry, &loaderError);
     if (moduleEntry == nullptr) {
-      ReportFailure(module->fileName,
-                    ModuleLoadReason(FormatName(commandLine.format), loaderError));
+      ReportFailure(writer.moduleFile, ModuleLoadReason(commandLine.format->name, loaderError));
       return 1;
     }
   }
-#endif
   const bool showProgress = !commandLine.quiet && StandardErrorIsTerminal();
   const std::atomic<bool>* interrupted = InstallInterruptHandler();
   bool allConverted = true;
   for (const std::string& input : commandLine.inputs) {
     const std::string output =
         OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder, NativePathStyle(),
-                      OutputExtension(commandLine.format));
+                      commandLine.format->extension);
     if (!ConvertOne(commandLine, input, output, moduleEntry, showProgress, interrupted)) {
       allConverted = false;
     }
