@@ -11,6 +11,7 @@ namespace korvane::cli {
   FORMAT(kNpzFormat)                   \
   FORMAT(kMatFormat)                   \
   FORMAT(kSrFormat)                    \
+  FORMAT(kWavFormat)                   \
   /* the end of the list */
 
 #define KORVANE_DECLARE_FORMAT(descriptor) extern const OutputFormat descriptor;
