@@ -5,6 +5,7 @@
 
 #include "cli/failure_message.h"
 #include "cli/file_checks.h"
+#include "cli/format_conversion.h"
 #include "cli/interrupt.h"
 #include "cli/output_naming.h"
 #include "cli/progress_bar.h"
@@ -21,36 +22,11 @@ namespace {
 // As a shell reports a process ended by SIGINT.
 constexpr int kExitInterrupted = 130;
 
-// Why an input cannot even be tried, or "" when it can.
-std::string ReasonNotToConvert(const std::string& input, const std::string& output, bool appends) {
-  if (IsFolder(input)) return FolderInputReason();
-  if (SameExistingFile(input, output)) {
-    return appends ? TableOverInputReason(output) : OutputOverInputReason(output);
-  }
-  return "";
-}
-
-// The chosen format's writer. moduleEntry: the opened module's entry, for
-// a format whose writer is in one.
-RecordWriterFunction WriterFor(const OutputFormat& format, void* moduleEntry) {
-  if (format.writer.inProcess != nullptr) return format.writer.inProcess;
-  const auto entry = reinterpret_cast<ModuleWriterEntry>(moduleEntry);
-  return [entry](const WaveRecord& record, const char* output, const ConversionOptions& options) {
-    ConversionResult result;
-    entry(&record, output, &options, &result);
-    return result;
-  };
-}
-
-std::int64_t SampleByteLimit(const CommandLine& line) {
-  return line.whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
-}
-
 std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std::string& input) {
   WaveRecord record;
   // A pipe is read once, by the conversion: the bar then goes without a count.
   const bool known =
-      !IsStream(input) && LoadWaveHeader(input.c_str(), &record, SampleByteLimit(line)).ok();
+      !IsStream(input) && LoadWaveHeader(input.c_str(), &record, SampleByteLimit(line.whole)).ok();
   auto bar = std::make_unique<ProgressBar>(input, known ? record.samples.count : 0,
                                            known ? record.samples.width : 2);
   bar->Start();
@@ -61,34 +37,27 @@ std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std
 bool ConvertOne(const CommandLine& line, const std::string& input, const std::string& output,
                 void* moduleEntry, bool showProgress, const std::atomic<bool>* interrupted) {
   const OutputFormat& format = *line.format;
-  const std::string refusal = ReasonNotToConvert(input, output, format.appends());
+  const std::string refusal = ReasonNotToConvert(input, output, format);
   if (!refusal.empty()) {
     ReportFailure(input, refusal);
     return false;
   }
   std::unique_ptr<ProgressBar> bar = showProgress ? StartProgressBar(line, input) : nullptr;
-  ConversionOptions options;
-  options.cancel = interrupted;
-  options.sampleByteLimit = SampleByteLimit(line);
-  // Summaries and most formats need the sample count before they write.
-  if (!format.has(kWrittenAsTheyCome) || line.rows > 0) {
-    options.streams = StreamHandling::kCountFirst;
-  }
-  if (!format.appends()) {
-    options.openOutput = line.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
-  }
-  options.replaceOutput = line.overwrite;
-  options.maxRows = line.rows;
-  options.inputName = FileNamePart(input);
-  const ConversionResult result =
-      ConvertWaveFileWith(input.c_str(), output.c_str(), WriterFor(format, moduleEntry), options);
+  FormatRequest request;
+  request.rows = line.rows;
+  request.overwrite = line.overwrite;
+  request.whole = line.whole;
+  request.cancel = interrupted;
+  request.moduleEntry = moduleEntry;
+  const FormatConversion conversion = ConvertToFormat(input, output, format, request);
+  const ConversionResult& result = conversion.result;
   if (bar) {
     bar->Finish(result.ok() ? RenderFinishedLine(input, output, result.rowsWritten,
                                                  result.bytesWritten, bar->SecondsSinceStart())
                             : "");
   }
-  if (!result.ok()) {
-    ReportFailure(input, FailureReason(result, output, format.appends()));
+  if (!conversion.ok()) {
+    ReportFailure(input, conversion.reason);
     return false;
   }
   if (result.samplesTruncated) {
