@@ -24,8 +24,8 @@ using WriteRecordFunction = ConversionResult (*)(const WaveRecord& record, const
 
 // Where a format's writer is: linked into the program, or in a module
 // opened only when the format is chosen (for writers whose libraries are
-// slow to load; see writer_module.h). Which of the two is a matter of the
-// build: a descriptor may name both and leave one empty per platform.
+// slow to load; see writer_module.h). Which of the two is the build's
+// choice, made by the macros below.
 struct FormatWriter {
   WriteRecordFunction inProcess = nullptr;
   const char* moduleFile = nullptr;   // found beside the program
@@ -57,7 +57,6 @@ struct FormatWriter {
 
 // What sets a format apart from the others, or-ed together.
 enum FormatTraits : unsigned {
-  kNoTraits = 0,
   // An -o name ending in the format's extension (any case) chooses it.
   kChosenByExtension = 1u << 0,
   // Appended to an existing output (the legacy table); else a new file.
