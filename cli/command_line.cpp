@@ -16,43 +16,6 @@ bool EndsWith(const std::string& path, const std::string& extension) {
 
 bool EndsWithSvg(const std::string& path) { return EndsWith(path, ".svg"); }
 
-struct FormatInfo {
-  OutputFormat format;
-  const char* name;
-  const char* extension;
-  bool chosenByExtension;  // an -o name ending in extension selects it
-};
-
-constexpr FormatInfo kFormats[] = {
-    {OutputFormat::kTable, "table", ".csv", false}, {OutputFormat::kCsv, "csv", ".csv", false},
-    {OutputFormat::kXlsx, "xlsx", ".xlsx", true},   {OutputFormat::kNpz, "npz", ".npz", true},
-    {OutputFormat::kMat, "mat", ".mat", true},      {OutputFormat::kSr, "sr", ".sr", true},
-    {OutputFormat::kWav, "wav", ".wav", true},
-};
-
-const FormatInfo& InfoOf(OutputFormat format) {
-  for (const FormatInfo& info : kFormats) {
-    if (info.format == format) return info;
-  }
-  return kFormats[0];
-}
-
-bool FormatNamed(const std::string& name, OutputFormat* format) {
-  for (const FormatInfo& info : kFormats) {
-    if (name == info.name) {
-      *format = info.format;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The formats of the export library: every sample, stored as numbers.
-bool IsBinaryExport(OutputFormat format) {
-  return format == OutputFormat::kNpz || format == OutputFormat::kMat ||
-         format == OutputFormat::kSr || format == OutputFormat::kWav;
-}
-
 // "1000" -> 1000; anything but a plain positive decimal number -> 0.
 long long PositiveCount(const std::string& text) {
   if (text.empty() || text.size() > 18) return 0;
@@ -167,16 +130,17 @@ class Parser {
     const bool namesOutput = !line_.outputFile.empty() || !line_.outputFolder.empty();
     const bool shapesOutput = !format_.empty() || !rows_.empty() || line_.overwrite;
     if (!format_.empty()) {
-      if (!FormatNamed(format_, &line_.format)) {
-        outcome_.error = "unknown format '" + format_ + "' (table, csv, xlsx, npz, mat, sr or wav)";
+      line_.format = FormatNamed(format_);
+      if (line_.format == nullptr) {
+        line_.format = &DefaultFormat();
+        outcome_.error = "unknown format '" + format_ + "' (" + FormatNameList() + ")";
         return;
       }
     } else {
-      // An -o name with a new file's extension chooses that format (".csv"
-      // stays the legacy table's output, as it always was).
-      for (const FormatInfo& info : kFormats) {
-        if (info.chosenByExtension && EndsWith(line_.outputFile, info.extension)) {
-          line_.format = info.format;
+      // An -o name with the extension of a format that is chosen by it.
+      for (const OutputFormat* format : OutputFormats()) {
+        if (format->has(kChosenByExtension) && EndsWith(line_.outputFile, format->extension)) {
+          line_.format = format;
         }
       }
     }
@@ -187,8 +151,7 @@ class Parser {
         return;
       }
     }
-    const bool appends = line_.format == OutputFormat::kTable;
-    const bool binary = IsBinaryExport(line_.format);
+    const OutputFormat& format = *line_.format;
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {
@@ -199,22 +162,19 @@ class Parser {
     } else if ((info_ || plot_) && shapesOutput) {
       outcome_.error = std::string(info_ ? "--info" : "--plot") +
                        " writes no table: --format, --rows and --overwrite do not apply";
-    } else if (appends && !rows_.empty()) {
+    } else if (format.appends() && !rows_.empty()) {
       outcome_.error = "--rows does not apply to the legacy table, which is never summarised";
-    } else if (binary && !rows_.empty()) {
-      outcome_.error = std::string("--rows does not apply to ") + FormatName(line_.format) +
-                       ", which stores every sample";
-    } else if (appends && line_.overwrite) {
+    } else if (!format.has(kSummarised) && !rows_.empty()) {
+      outcome_.error =
+          std::string("--rows does not apply to ") + format.name + ", which stores every sample";
+    } else if (format.appends() && line_.overwrite) {
       outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
-    } else if (line_.format == OutputFormat::kXlsx && !WorkbooksAvailable()) {
-      outcome_.error = "--format xlsx is not in this build (the Windows one): use --format csv";
-    } else if ((binary && !BinaryExportsAvailable()) ||
-               (line_.format == OutputFormat::kMat && !MatFilesAvailable())) {
-      outcome_.error = std::string("--format ") + FormatName(line_.format) +
+    } else if (!format.inThisBuild()) {
+      outcome_.error = std::string("--format ") + format.name +
                        " is not in this build (the Windows one): use --format csv";
-    } else if (!appends && !line_.outputFile.empty() && line_.inputs.size() > 1) {
-      outcome_.error = std::string("several inputs cannot share one -o file: a ") +
-                       FormatName(line_.format) + " output is never appended (use -d or no -o)";
+    } else if (!format.appends() && !line_.outputFile.empty() && line_.inputs.size() > 1) {
+      outcome_.error = std::string("several inputs cannot share one -o file: a ") + format.name +
+                       " output is never appended (use -d or no -o)";
     } else if (!line_.outputFile.empty() && !line_.outputFolder.empty()) {
       outcome_.error = "-o and -d cannot be combined";
     } else if (line_.inputs.empty()) {
@@ -242,34 +202,6 @@ class Parser {
 };
 
 }  // namespace
-
-bool WorkbooksAvailable() {
-#ifdef KORVANE_HAVE_XLSX
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool BinaryExportsAvailable() {
-#ifdef KORVANE_HAVE_EXPORTS
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool MatFilesAvailable() {
-#ifdef KORVANE_HAVE_MAT
-  return true;
-#else
-  return false;
-#endif
-}
-
-const char* FormatName(OutputFormat format) { return InfoOf(format).name; }
-
-const char* OutputExtension(OutputFormat format) { return InfoOf(format).extension; }
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();

@@ -1,57 +1,95 @@
 #include "cli/usage_text.h"
 
+#include <cstddef>
+#include <string>
+
+#include "cli/output_format.h"
+
 namespace korvane::cli {
 
 const char* VersionText() { return KORVANE_VERSION; }
 
-const char* HelpText() {
-  return "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
-         "                       [--rows N] [--overwrite] [--whole] [-q]\n"
-         "       korvane-convert --info [--json] INPUT...\n"
-         "       korvane-convert --plot PICTURE.svg INPUT\n"
-         "\n"
-         "Converts oscilloscope waveform files (a 200-byte header and 16- or 32-bit\n"
-         "samples) into tables of time and amplitude. The default is the table the\n"
-         "Korvane dialog program writes, byte for byte; it is always appended: an\n"
-         "existing output file keeps its content and the new table follows it.\n"
-         "\n"
-         "Where the tables go:\n"
-         "  (no option)          next to each input, extension replaced by .csv\n"
-         "                       (cap1.wfm -> cap1.csv)\n"
-         "  -o, --output FILE    append every table to FILE\n"
-         "  -d, --directory DIR  into the existing folder DIR, named as above\n"
-         "An output is never taken from the list of inputs, so 'korvane-convert *.wfm'\n"
-         "cannot write into a waveform file.\n"
-         "\n"
-         "Formats (-f, --format FORMAT):\n"
-         "  table                the dialog program's table (the default): labelled\n"
-         "                       rows, then time and amplitude to 7 digits; appended\n"
-         "  csv                  a plain table for data tools: 'time_s,voltage_V' (or\n"
-         "                       current_A), then each sample's exact values, the time\n"
-         "                       a double and the amplitude a float, in the shortest\n"
-         "                       text that reads back to the same value\n"
-         "  xlsx                 a workbook: a chart, a Settings sheet and a Data\n"
-         "                       sheet of numbers (Linux build only); chosen by\n"
-         "                       -o NAME.xlsx too. Past 1048575 samples the Data\n"
-         "                       sheet is summarised as with --rows 1048575\n"
-         "  npz                  NumPy: arrays time (float64), amplitude (float32) and\n"
-         "                       settings (JSON text): np.load('cap1.npz')\n"
-         "  mat                  MATLAB/Octave (Level 5; MAT 7.3 for columns past 2 GiB):\n"
-         "                       time (double), amplitude (single) and the struct\n"
-         "                       settings: load('cap1.mat'), scipy.io.loadmat\n"
-         "  sr                   a sigrok session for sigrok-cli and PulseView: one\n"
-         "                       analog channel named after the source (CH1...)\n"
-         "  wav                  32-bit float mono WAV for audio tools\n"
-         "npz, mat, sr and wav hold every sample, the values the csv format writes,\n"
-         "and the settings (Linux build only); each is chosen by its extension in\n"
-         "the -o name too (any case). sr and wav store a sample rate of whole hertz,\n"
-         "1 / time step rounded (the settings say when it was rounded); an input\n"
-         "whose time step gives none is refused in these two formats.\n"
-         "csv, xlsx, npz, mat, sr and wav outputs are new files: an existing one is\n"
-         "refused unless --overwrite is given, and a new file appears only once\n"
-         "complete.\n"
-         "  -f, --format FORMAT  table, csv, xlsx, npz, mat, sr or wav (derived names\n"
-         "                       end in .csv, .xlsx, .npz, .mat, .sr or .wav)\n"
+namespace {
+
+// Where the descriptions of the options start.
+constexpr std::size_t kDescriptionColumn = 23;
+// The longest line the descriptions are wrapped to.
+constexpr std::size_t kLineWidth = 76;
+
+// name padded to the description column, then words wrapped to
+// kLineWidth, the later lines indented to that column.
+std::string Entry(const std::string& name, const std::string& words) {
+  std::string text = name + std::string(kDescriptionColumn - name.size(), ' ');
+  std::size_t column = kDescriptionColumn;
+  for (std::size_t start = 0; start < words.size();) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string::npos) end = words.size();
+    const std::size_t length = end - start;
+    if (column > kDescriptionColumn) {
+      if (column + 1 + length > kLineWidth) {
+        text += '\n' + std::string(kDescriptionColumn, ' ');
+        column = kDescriptionColumn;
+      } else {
+        text += ' ';
+        ++column;
+      }
+    }
+    text.append(words, start, length);
+    column += length;
+    start = end + 1;
+  }
+  return text + "\n";
+}
+
+std::string MakeHelpText() {
+  return std::string(
+             "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
+             "                       [--rows N] [--overwrite] [--whole] [-q]\n"
+             "       korvane-convert --info [--json] INPUT...\n"
+             "       korvane-convert --plot PICTURE.svg INPUT\n"
+             "\n"
+             "Converts oscilloscope waveform files (a 200-byte header and 16- or 32-bit\n"
+             "samples) into tables of time and amplitude. The default is the table the\n"
+             "Korvane dialog program writes, byte for byte; it is always appended: an\n"
+             "existing output file keeps its content and the new table follows it.\n"
+             "\n"
+             "Where the tables go:\n"
+             "  (no option)          next to each input, extension replaced by .csv\n"
+             "                       (cap1.wfm -> cap1.csv)\n"
+             "  -o, --output FILE    append every table to FILE\n"
+             "  -d, --directory DIR  into the existing folder DIR, named as above\n"
+             "An output is never taken from the list of inputs, so 'korvane-convert *.wfm'\n"
+             "cannot write into a waveform file.\n"
+             "\n"
+             "Formats (-f, --format FORMAT):\n"
+             "  table                the dialog program's table (the default): labelled\n"
+             "                       rows, then time and amplitude to 7 digits; appended\n"
+             "  csv                  a plain table for data tools: 'time_s,voltage_V' (or\n"
+             "                       current_A), then each sample's exact values, the time\n"
+             "                       a double and the amplitude a float, in the shortest\n"
+             "                       text that reads back to the same value\n"
+             "  xlsx                 a workbook: a chart, a Settings sheet and a Data\n"
+             "                       sheet of numbers; chosen by -o NAME.xlsx too.\n"
+             "                       Past 1048575 samples the Data sheet is summarised\n"
+             "                       as with --rows 1048575\n"
+             "  npz                  NumPy: arrays time (float64), amplitude (float32) and\n"
+             "                       settings (JSON text): np.load('cap1.npz')\n"
+             "  mat                  MATLAB/Octave (Level 5; MAT 7.3 for columns past 2 GiB):\n"
+             "                       time (double), amplitude (single) and the struct\n"
+             "                       settings: load('cap1.mat'), scipy.io.loadmat\n"
+             "  sr                   a sigrok session for sigrok-cli and PulseView: one\n"
+             "                       analog channel named after the source (CH1...)\n"
+             "  wav                  32-bit float mono WAV for audio tools\n"
+             "npz, mat, sr and wav hold every sample, the values the csv format writes,\n"
+             "and the settings; each is chosen by its extension in the -o name too\n"
+             "(any case). sr and wav store a sample rate of whole hertz,\n"
+             "1 / time step rounded (the settings say when it was rounded); an input\n"
+             "whose time step gives none is refused in these two formats.\n"
+             "csv, xlsx, npz, mat, sr and wav outputs are new files: an existing one is\n"
+             "refused unless --overwrite is given, and a new file appears only once\n"
+             "complete.\n") +
+         Entry("  -f, --format FORMAT",
+               FormatNameList() + " (derived names end in " + FormatExtensionList() + ")") +
          "      --rows N         csv and xlsx: at most N data rows; more samples are\n"
          "                       cut into equal buckets of consecutive samples, one\n"
          "                       row each: first time, min, max and mean (columns\n"
@@ -105,6 +143,13 @@ const char* HelpText() {
          "warning, unless --whole is given. Memory use stays the same whatever the\n"
          "file's size. A file that grows or shrinks while it is read is converted as\n"
          "far as it was read, with a warning.\n";
+}
+
+}  // namespace
+
+const char* HelpText() {
+  static const std::string text = MakeHelpText();
+  return text.c_str();
 }
 
 const char* UsageHint() { return "Try 'korvane-convert --help' for more information."; }

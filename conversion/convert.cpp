@@ -70,7 +70,7 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   // Own copies: the caller may change its strings while the job runs.
   const std::string input = inputPath != nullptr ? inputPath : "";
   const std::string output = outputPath != nullptr ? outputPath : "";
-  ConversionProgress.store(0, std::memory_order_relaxed);
+  options.progress.Report(0);
 
   const WorkingMemory memory(options.allocateBuffer != nullptr ? options.allocateBuffer
                                                                : &AllocateSampleBuffer);
@@ -79,7 +79,7 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
     result.status = ConversionStatus::kBufferUnavailable;
     return result;
   }
-  ConversionProgress.store(5, std::memory_order_relaxed);
+  options.progress.Report(5);
 
   WaveRecord record;
   ConversionResult result =
@@ -87,10 +87,11 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   if (result.ok() && result.sampleBytesRead < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
 
-  ConversionProgress.store(10, std::memory_order_relaxed);
+  options.progress.Report(10);
   ConversionOptions writerOptions = options;
   writerOptions.workingMemory = memory.get();
   writerOptions.workingMemoryBytes = kWorkingMemoryBytes;
+  writerOptions.samplesTruncated = record.source != nullptr && record.source->cutAtLimit();
   const ConversionResult written = writer(record, output.c_str(), writerOptions);
   result.status = written.status;
   result.systemError = written.systemError;

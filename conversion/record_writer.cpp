@@ -7,6 +7,7 @@
 #include "conversion/sample_blocks.h"
 #include "conversion/sample_buffer.h"
 #include "conversion/table_output.h"
+#include "conversion/writer_output.h"
 
 namespace korvane {
 
@@ -15,10 +16,6 @@ namespace {
 // Below this many blocks, starting threads costs more than it saves.
 constexpr std::int64_t kBlocksWorthThreads = 4;
 constexpr int kMaxWorkerThreads = 8;
-
-int ProgressAfter(std::int64_t samplesDone, std::int64_t sampleCount) {
-  return static_cast<int>(10 + 90 * (static_cast<double>(samplesDone) / sampleCount));
-}
 
 int WorkerThreadsFor(std::int64_t blockCount) {
   if (blockCount < kBlocksWorthThreads) return 0;
@@ -55,7 +52,6 @@ class RingMemory {
 
 ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& format,
                              const char* outputPath, const ConversionOptions& options) {
-  ConversionResult result;
   const BlockLayout layout = format.layout();
   const std::int64_t sampleCount = layout.sampleCount;
   const std::int64_t samplesPerBlock = layout.samplesPerBlock;
@@ -71,21 +67,16 @@ ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& forma
   pipeline.workerThreads = layout.inOrder ? 0 : WorkerThreadsFor(pipeline.blockCount);
   const RingMemory memory(options, MemoryFor(pipeline));
   if (memory.get() == nullptr) {
+    ConversionResult result;
     result.status = ConversionStatus::kBufferUnavailable;
     return result;
   }
   pipeline.memory = memory.get();
 
-  const OpenTableOutputFunction open =
-      options.openOutput != nullptr ? options.openOutput : &OpenFileTableOutput;
-  int error = 0;
-  std::unique_ptr<TableOutput> output = open(outputPath, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
-  }
+  WriterOutput output(outputPath, options);
+  if (!output.OpenForWrites(&OpenFileTableOutput)) return output.result();
 
+  std::int64_t bytesWritten = 0;
   // Only the reader (one block at a time, in order) touches samplesRead.
   std::int64_t samplesRead = 0;
   bool readFailed = false;
@@ -112,35 +103,27 @@ ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& forma
   };
   bool cancelled = false;
   const auto write = [&](std::int64_t block, const char* data, std::size_t size) {
-    if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
+    if (output.cancelled()) {
       cancelled = true;
       return -1;  // any non-zero value stops the pipeline
     }
-    const int writeError = output->Write(data, size);
+    const int writeError = output.output().Write(data, size);
     if (writeError != 0) return writeError;
-    result.bytesWritten += static_cast<std::int64_t>(size);
-    if (sampleCount > 0) {
-      const std::int64_t samplesDone =
-          (block + 1) * samplesPerBlock < sampleCount ? (block + 1) * samplesPerBlock : sampleCount;
-      ConversionProgress.store(ProgressAfter(samplesDone, sampleCount), std::memory_order_relaxed);
-    }
+    bytesWritten += static_cast<std::int64_t>(size);
+    const std::int64_t samplesDone =
+        (block + 1) * samplesPerBlock < sampleCount ? (block + 1) * samplesPerBlock : sampleCount;
+    output.progress().Advance(samplesDone, sampleCount);
     return 0;
   };
-  error = RunOrderedBlockPipeline(pipeline, read, formatBlock, write);
-
-  if (error == 0) {
-    ConversionProgress.store(100, std::memory_order_relaxed);
-    error = output->Finish();
-  }
+  const int error = RunOrderedBlockPipeline(pipeline, read, formatBlock, write);
   if (error != 0) {
-    output->Discard();
-    result.status = cancelled    ? ConversionStatus::kCancelled
-                    : readFailed ? ConversionStatus::kInputReadFailed
-                                 : ConversionStatus::kOutputWriteFailed;
-    result.systemError = cancelled ? 0 : error;
-    result.bytesWritten = 0;
-    return result;
+    return output.Fail(cancelled    ? ConversionStatus::kCancelled
+                       : readFailed ? ConversionStatus::kInputReadFailed
+                                    : ConversionStatus::kOutputWriteFailed,
+                       cancelled ? 0 : error);
   }
+  ConversionResult result = output.Finish(bytesWritten);
+  if (!result.ok()) return result;
   result.rowsWritten = format.RowsOf(samplesRead);
   result.sampleBytesRead = samplesRead * width;
   return result;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/table_output.h"
+#include "conversion/writer_output.h"
+#include "export/conversion_time.h"
 #include "export/converted_blocks.h"
 #include "export/mat_columns.h"
-#include "export/named_file.h"
 #include "export/mat_settings.h"
 #include "export/record_settings.h"
 #include "export/sample_values.h"
@@ -44,6 +44,10 @@ class MatFile {
   MatFile& operator=(const MatFile&) = delete;
 
   mat_t* get() const { return file_; }
+  void Reset(mat_t* file) {
+    Close();
+    file_ = file;
+  }
   // 0 or a matio error.
   int Close() {
     mat_t* file = file_;
@@ -59,20 +63,31 @@ class MatFile {
 // their last system call left, or EIO.
 int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
 
-}  // namespace
+ConversionResult WriteFailed() {
+  ConversionResult failed;
+  failed.status = ConversionStatus::kOutputWriteFailed;
+  failed.systemError = SystemErrorAfterFailure();
+  return failed;
+}
 
-ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
-                              const ExportRequest& request, const ConversionOptions& options) {
-  ConversionResult result;
-  int error = 0;
-  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
+// What stays open while the file is written; closed in this order on a
+// failure, after the file was emptied.
+struct OpenMatFile {
+  MatFile file{nullptr};
+  H5Handle hdf5File{-1, &H5Fclose};
+  H5Handle timeColumn{-1, &H5Dclose};
+  H5Handle amplitudeColumn{-1, &H5Dclose};
+
+  void CloseAll() {
+    timeColumn.Close();
+    amplitudeColumn.Close();
+    hdf5File.Close();
+    file.Close();
   }
-  const std::string target = NameToWrite(*output, outputPath);
+};
 
+// The library's own state, once per process.
+void PrepareLibraries() {
   // HDF5 keeps a file whose close failed (a full disk) half torn down, and
   // its exit handler then crashes on it: it is left to the process's end.
   // Only possible before anything else starts the library.
@@ -81,125 +96,131 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   // matio reports through a log that is off unless started, but HDF5 prints
   // its error stack by default: failures are ours to word, not theirs.
   Mat_LogClose();
+}
 
-  const LocalDateTime now = ConversionTime(options);
-  RecordSettingsRequest settingsRequest;
-  settingsRequest.fileName = request.fileName;
-  settingsRequest.samplesTruncated = request.samplesTruncated;
-  settingsRequest.now = now;
-  const std::vector<RecordSetting> settings = DescribeRecordSettings(record, settingsRequest);
-
+// matio's part: the file with its MAT header, the settings struct and, for
+// an empty record, its two 0 x 1 columns as matio writes them; closed again.
+ConversionResult WriteMatHeaderAndSettings(const WaveRecord& record, const std::string& target,
+                                           const std::vector<RecordSetting>& settings,
+                                           OpenMatFile* open) {
   const std::string header =
       std::string("MATLAB 7.3 MAT-file, Created by: korvane-convert ") + KORVANE_VERSION;
   errno = 0;
-  MatFile file(Mat_CreateVer(target.c_str(), header.c_str(), MAT_FT_MAT73));
-  H5Handle hdf5File(-1, &H5Fclose);
-  H5Handle timeColumn(-1, &H5Dclose);
-  H5Handle amplitudeColumn(-1, &H5Dclose);
-  const auto fail = [&](ConversionStatus status, int systemError) {
-    // Emptied first: should the close fail on a full disk, HDF5 keeps the
-    // file open to the process's end, and then it holds no space.
-    if (!output->temporaryPath().empty()) {
-      std::error_code ignored;
-      std::filesystem::resize_file(target, 0, ignored);
-    }
-    timeColumn.Close();
-    amplitudeColumn.Close();
-    hdf5File.Close();
-    file.Close();
-    output->Discard();
-    result.status = status;
-    result.systemError = systemError;
-    return result;
-  };
-  if (file.get() == nullptr) {
-    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-  }
-
+  open->file.Reset(Mat_CreateVer(target.c_str(), header.c_str(), MAT_FT_MAT73));
+  if (open->file.get() == nullptr) return WriteFailed();
   MatVar settingsVariable(NewMatSettings(settings, record.quantities.unit));
   errno = 0;
   if (!settingsVariable ||
-      Mat_VarWrite(file.get(), settingsVariable.get(), MAT_COMPRESSION_NONE) != 0) {
-    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+      Mat_VarWrite(open->file.get(), settingsVariable.get(), MAT_COMPRESSION_NONE) != 0) {
+    return WriteFailed();
   }
-
-  const std::int64_t count = record.samples.count;
-  if (count == 0) {
-    // An empty record gets its two 0 x 1 columns as matio writes them.
+  if (record.samples.count == 0) {
     const MatVar time = EmptyColumn("time", MAT_C_DOUBLE, MAT_T_DOUBLE);
     const MatVar amplitude = EmptyColumn("amplitude", MAT_C_SINGLE, MAT_T_SINGLE);
     errno = 0;
-    if (!time || !amplitude || Mat_VarWrite(file.get(), time.get(), MAT_COMPRESSION_NONE) != 0 ||
-        Mat_VarWrite(file.get(), amplitude.get(), MAT_COMPRESSION_NONE) != 0) {
-      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+    if (!time || !amplitude ||
+        Mat_VarWrite(open->file.get(), time.get(), MAT_COMPRESSION_NONE) != 0 ||
+        Mat_VarWrite(open->file.get(), amplitude.get(), MAT_COMPRESSION_NONE) != 0) {
+      return WriteFailed();
     }
   }
   errno = 0;
-  if (file.Close() != 0) {
-    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-  }
+  if (open->file.Close() != 0) return WriteFailed();
+  return ConversionResult{};
+}
 
-  // The two columns, written by HDF5 into the file matio made (mat_columns.h).
-  std::int64_t written = 0;
-  ConversionResult visited;
-  if (count > 0) {
-    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
-    // The same format versions as matio's, which MATLAB reads.
-    if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_V18);
-    errno = 0;
-    hdf5File.Reset(H5Fopen(target.c_str(), H5F_ACC_RDWR, access.get()));
-    if (hdf5File.valid()) {
-      timeColumn.Reset(CreateMatColumn(hdf5File.get(), "time", H5T_IEEE_F64LE, "double", count,
-                                       kSamplesPerBlock));
-      amplitudeColumn.Reset(CreateMatColumn(hdf5File.get(), "amplitude", H5T_IEEE_F32LE, "single",
-                                            count, kSamplesPerBlock));
-    }
-    if (!timeColumn.valid() || !amplitudeColumn.valid()) {
-      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-    }
-    // Both columns of a block converted on a thread of their own while HDF5
-    // writes the blocks before them: the times, then the amplitudes.
-    constexpr std::size_t kTimeBytes = sizeof(double) * kSamplesPerBlock;
-    ConvertedBlocks blocks(
-        record, kSamplesPerBlock, kTimeBytes + sizeof(float) * kSamplesPerBlock, kBlocksInFlight,
-        [&record](std::int64_t first, const SampleView& block, unsigned char* out) {
-          FillSampleTimes(record, first, block.count, reinterpret_cast<double*>(out),
-                          ValueStores::kPastCache);
-          FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out + kTimeBytes),
-                               ValueStores::kPastCache);
-        },
-        options.cancel);
-    ConvertedBlocks::Block block;
-    while (blocks.Next(&block)) {
-      errno = 0;
-      if (block.first + block.count > count ||
-          !WriteMatColumnPart(timeColumn.get(), H5T_NATIVE_DOUBLE, block.first, block.count,
-                              block.bytes) ||
-          !WriteMatColumnPart(amplitudeColumn.get(), H5T_NATIVE_FLOAT, block.first, block.count,
-                              block.bytes + kTimeBytes)) {
-        return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-      }
-      request.progress->store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
-                              std::memory_order_relaxed);
-    }
-    visited = blocks.walked();
-    if (!visited.ok()) return fail(visited.status, visited.systemError);
-    written = visited.sampleBytesRead / record.samples.width;
-    // Fewer samples than announced (the input shrank): the columns end there.
-    const hsize_t dims[2] = {1, static_cast<hsize_t>(written)};
-    errno = 0;
-    if ((written < count && (H5Dset_extent(timeColumn.get(), dims) < 0 ||
-                             H5Dset_extent(amplitudeColumn.get(), dims) < 0)) ||
-        !timeColumn.Close() || !amplitudeColumn.Close() || !hdf5File.Close()) {
-      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-    }
+// HDF5's part: the two columns, written into the file matio made
+// (mat_columns.h), block by block as they are converted. sampleBytesRead of
+// the result: the samples walked.
+ConversionResult WriteMatColumns(const WaveRecord& record, const std::string& target,
+                                 const WriterOutput& output, const ConversionOptions& options,
+                                 OpenMatFile* open) {
+  const std::int64_t count = record.samples.count;
+  const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+  // The same format versions as matio's, which MATLAB reads.
+  if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_V18);
+  errno = 0;
+  open->hdf5File.Reset(H5Fopen(target.c_str(), H5F_ACC_RDWR, access.get()));
+  if (open->hdf5File.valid()) {
+    open->timeColumn.Reset(CreateMatColumn(open->hdf5File.get(), "time", H5T_IEEE_F64LE, "double",
+                                           count, kSamplesPerBlock));
+    open->amplitudeColumn.Reset(CreateMatColumn(open->hdf5File.get(), "amplitude", H5T_IEEE_F32LE,
+                                                "single", count, kSamplesPerBlock));
   }
+  if (!open->timeColumn.valid() || !open->amplitudeColumn.valid()) return WriteFailed();
+  // Both columns of a block converted on a thread of their own while HDF5
+  // writes the blocks before them: the times, then the amplitudes.
+  constexpr std::size_t kTimeBytes = sizeof(double) * kSamplesPerBlock;
+  ConvertedBlocks blocks(
+      record, kSamplesPerBlock, kTimeBytes + sizeof(float) * kSamplesPerBlock, kBlocksInFlight,
+      [&record](std::int64_t first, const SampleView& block, unsigned char* out) {
+        FillSampleTimes(record, first, block.count, reinterpret_cast<double*>(out),
+                        ValueStores::kPastCache);
+        FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out + kTimeBytes),
+                             ValueStores::kPastCache);
+      },
+      options.cancel);
+  ConvertedBlocks::Block block;
+  while (blocks.Next(&block)) {
+    errno = 0;
+    if (block.first + block.count > count ||
+        !WriteMatColumnPart(open->timeColumn.get(), H5T_NATIVE_DOUBLE, block.first, block.count,
+                            block.bytes) ||
+        !WriteMatColumnPart(open->amplitudeColumn.get(), H5T_NATIVE_FLOAT, block.first, block.count,
+                            block.bytes + kTimeBytes)) {
+      return WriteFailed();
+    }
+    output.progress().Advance(block.first + block.count, count);
+  }
+  const ConversionResult visited = blocks.walked();
+  if (!visited.ok()) return visited;
+  const std::int64_t written = visited.sampleBytesRead / record.samples.width;
+  // Fewer samples than announced (the input shrank): the columns end there.
+  const hsize_t dims[2] = {1, static_cast<hsize_t>(written)};
+  errno = 0;
+  if ((written < count && (H5Dset_extent(open->timeColumn.get(), dims) < 0 ||
+                           H5Dset_extent(open->amplitudeColumn.get(), dims) < 0)) ||
+      !open->timeColumn.Close() || !open->amplitudeColumn.Close() || !open->hdf5File.Close()) {
+    return WriteFailed();
+  }
+  return visited;
+}
 
-  const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
-  if (finished != ConversionStatus::kOk) return fail(finished, error);
-  result.sampleBytesRead = count > 0 ? visited.sampleBytesRead : 0;
-  result.rowsWritten = written;
+}  // namespace
+
+ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
+                              const ConversionOptions& options) {
+  WriterOutput output(outputPath, options);
+  if (!output.OpenForLibrary()) return output.result();
+  const std::string& target = output.nameToWrite();
+  PrepareLibraries();
+  RecordSettingsRequest settingsRequest;
+  settingsRequest.fileName = options.inputName;
+  settingsRequest.samplesTruncated = options.samplesTruncated;
+  settingsRequest.now = ConversionTime(options);
+  const std::vector<RecordSetting> settings = DescribeRecordSettings(record, settingsRequest);
+
+  OpenMatFile open;
+  const auto fail = [&](const ConversionResult& failure) {
+    // Emptied first: should the close fail on a full disk, HDF5 keeps the
+    // file open to the process's end, and then it holds no space.
+    if (output.writesTemporaryFile()) {
+      std::error_code ignored;
+      std::filesystem::resize_file(target, 0, ignored);
+    }
+    open.CloseAll();
+    return output.Fail(failure.status, failure.systemError);
+  };
+  ConversionResult phase = WriteMatHeaderAndSettings(record, target, settings, &open);
+  if (!phase.ok()) return fail(phase);
+  if (record.samples.count > 0) {
+    phase = WriteMatColumns(record, target, output, options, &open);
+    if (!phase.ok()) return fail(phase);
+  }
+  ConversionResult result = output.Finish();
+  if (!result.ok()) return fail(result);
+  result.sampleBytesRead = phase.sampleBytesRead;
+  result.rowsWritten = phase.sampleBytesRead / record.samples.width;
   return result;
 }
 

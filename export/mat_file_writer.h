@@ -3,13 +3,13 @@
 #pragma once
 
 #include "conversion/conversion_result.h"
-#include "conversion/convert.h"
+#include "conversion/conversion_options.h"
 #include "conversion/wave_record.h"
-#include "export/export_request.h"
 
 namespace korvane {
 
-// Writes record to outputPath (options: cancel); reports as WriteRecord does.
+// Writes record to outputPath (options: cancel, progress, replaceOutput,
+// inputName, samplesTruncated); reports as WriteRecord does.
 // In MATLAB or Octave, s = load(FILE) gives
 //   s.time       N x 1 double, sample i at (i - 1) x the time step
 //   s.amplitude  N x 1 single, the values the legacy table prints
@@ -23,6 +23,6 @@ namespace korvane {
 //                each value as the table prints it ('1.000000e-06').
 // A time step of zero, below zero or not finite is stored as it is.
 ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
-                              const ExportRequest& request, const ConversionOptions& options);
+                              const ConversionOptions& options);
 
 }  // namespace korvane

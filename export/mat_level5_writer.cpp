@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/table_output.h"
+#include "conversion/writer_output.h"
 #include "export/amplitude_stream.h"
 #include "export/mat_level5_settings.h"
-#include "export/named_file.h"
+#include "export/conversion_time.h"
 #include "export/piece_writer.h"
 #include "export/record_settings.h"
 #include "export/sample_values.h"
@@ -42,7 +42,7 @@ std::string ColumnHead(MatClass arrayClass, MatDataType valueType, std::uint32_t
 // The bytes of the file, put into the writer's pieces one after the other.
 class PieceFiller {
  public:
-  PieceFiller(PieceWriter* writer, std::uint64_t totalBytes, std::atomic<int>* progress)
+  PieceFiller(PieceWriter* writer, std::uint64_t totalBytes, const ProgressSink& progress)
       : writer_(writer), totalBytes_(totalBytes), progress_(progress) {}
 
   void Put(const std::string& bytes) {
@@ -102,12 +102,12 @@ class PieceFiller {
     used_ = 0;
     // After a failed write the rest is not made: Finish tells the failure.
     failed_ = writer_->error() != 0;
-    progress_->store(static_cast<int>(10 + 85 * handed_ / totalBytes_), std::memory_order_relaxed);
+    progress_.Advance(static_cast<std::int64_t>(handed_), static_cast<std::int64_t>(totalBytes_));
   }
 
   PieceWriter* writer_;
   std::uint64_t totalBytes_;
-  std::atomic<int>* progress_;
+  const ProgressSink& progress_;
   std::size_t used_ = 0;      // of the current piece
   std::uint64_t handed_ = 0;  // bytes handed over
   bool failed_ = false;
@@ -124,18 +124,15 @@ bool MatLevel5Holds(std::int64_t sampleCount, std::uint64_t variableLimit) {
 }
 
 ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* outputPath,
-                                    const ExportRequest& request,
                                     const ConversionOptions& options) {
-  ConversionResult result;
   const std::int64_t count = record.samples.count;
   if (!MatLevel5Holds(count)) {
-    result.status = ConversionStatus::kTooLargeForFormat;
-    return result;
+    ConversionResult refused;
+    refused.status = ConversionStatus::kTooLargeForFormat;
+    return refused;
   }
-  RecordSettingsRequest settingsRequest;
-  settingsRequest.fileName = request.fileName;
-  settingsRequest.samplesTruncated = request.samplesTruncated;
-  settingsRequest.now = ConversionTime(options);
+  const RecordSettingsRequest settingsRequest{options.inputName, options.samplesTruncated,
+                                              ConversionTime(options)};
   std::string head = MatFileHeader(
       std::string("MATLAB 5.0 MAT-file, Created by: korvane-convert ") + KORVANE_VERSION);
   head +=
@@ -149,20 +146,14 @@ ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* output
   const std::uint64_t total =
       head.size() + amplitudeHead.size() + 12 * samples + amplitudePadding.size();
 
-  int error = 0;
-  std::unique_ptr<TableOutput> output = request.replace
-                                            ? OpenReplacingFileTableOutput(outputPath, &error)
-                                            : OpenNewFileTableOutput(outputPath, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
-  }
+  WriterOutput output(outputPath, options);
+  if (!output.OpenNewForWrites()) return output.result();
   ConversionResult made;
+  int error = 0;
   {
     AmplitudeStream amplitudes(record, options.cancel);
-    PieceWriter writer(output.get(), kPieceBytes, kPieces);
-    PieceFiller filler(&writer, total, request.progress);
+    PieceWriter writer(&output.output(), kPieceBytes, kPieces);
+    PieceFiller filler(&writer, total, output.progress());
     filler.Put(head);
     if (!filler.PutTimes(record.quantities.timeStep, count, options.cancel)) {
       made.status = ConversionStatus::kCancelled;
@@ -179,26 +170,13 @@ ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* output
     made.status = ConversionStatus::kOutputWriteFailed;
     made.systemError = error;
   }
-  if (made.ok() && options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
-    made.status = ConversionStatus::kCancelled;
-  }
-  if (made.ok()) {
-    error = output->Finish();
-    if (error != 0) {
-      made.status = ConversionStatus::kOutputWriteFailed;
-      made.systemError = error;
-    }
-  } else {
-    output->Discard();
-  }
   if (!made.ok()) {
-    result.status = made.status;
-    result.systemError = made.systemError;
-    return result;
+    output.Fail(made.status, made.systemError);
+    return output.result();
   }
-  request.progress->store(100, std::memory_order_relaxed);
-  result.rowsWritten = count;
-  result.bytesWritten = static_cast<std::int64_t>(total);
+  // Finish checks the cancel flag, gives the file its name and reports 100.
+  ConversionResult result = output.Finish(static_cast<std::int64_t>(total));
+  if (result.ok()) result.rowsWritten = count;
   return result;
 }
 

@@ -8,9 +8,8 @@
 #include <cstdint>
 
 #include "conversion/conversion_result.h"
-#include "conversion/convert.h"
+#include "conversion/conversion_options.h"
 #include "conversion/wave_record.h"
-#include "export/export_request.h"
 #include "export/mat_level5_elements.h"
 
 namespace korvane {
@@ -21,11 +20,12 @@ namespace korvane {
 bool MatLevel5Holds(std::int64_t sampleCount,
                     std::uint64_t variableLimit = kMatLevel5VariableLimit);
 
-// Writes record to outputPath (options: cancel); reports as WriteRecord
+// Writes record to outputPath (options: cancel, progress, replaceOutput,
+// inputName, samplesTruncated); reports as WriteRecord
 // does. The sizes are set from the sample count before the first sample is
 // read: an input that ends before it fails as kInputReadFailed (ENODATA),
 // and a record MatLevel5Holds refuses as kTooLargeForFormat.
 ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* outputPath,
-                                    const ExportRequest& request, const ConversionOptions& options);
+                                    const ConversionOptions& options);
 
 }  // namespace korvane

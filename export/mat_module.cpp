@@ -1,11 +1,5 @@
-// The entry of korvane-mat.so (see export_module.h).
-#include "export/export_module.h"
+// The entry of korvane-mat.so (see module_entry.h).
 #include "export/mat_file_writer.h"
+#include "export/module_entry.h"
 
-KORVANE_MODULE_ENTRY void KorvaneWriteMatFile(const korvane::WaveRecord* record,
-                                              const char* outputPath,
-                                              const korvane::ExportRequest* request,
-                                              const korvane::ConversionOptions* options,
-                                              korvane::ConversionResult* result) {
-  *result = korvane::WriteMatFile(*record, outputPath, *request, *options);
-}
+KORVANE_MODULE_ENTRY(KorvaneWriteMatFile, korvane::WriteMatFile)

@@ -5,13 +5,13 @@
 namespace korvane {
 
 ConversionResult WriteMatVersionFor(const WaveRecord& record, const char* outputPath,
-                                    const ExportRequest& request, const ConversionOptions& options,
+                                    const ConversionOptions& options,
                                     const MatWriter& writeMat73,
                                     std::uint64_t level5VariableLimit) {
   if (MatLevel5Holds(record.samples.count, level5VariableLimit)) {
-    return WriteMatLevel5File(record, outputPath, request, options);
+    return WriteMatLevel5File(record, outputPath, options);
   }
-  if (writeMat73) return writeMat73(record, outputPath, request, options);
+  if (writeMat73) return writeMat73(record, outputPath, options);
   ConversionResult refused;
   refused.status = ConversionStatus::kTooLargeForFormat;
   return refused;

@@ -8,21 +8,20 @@
 #include <functional>
 
 #include "conversion/conversion_result.h"
-#include "conversion/convert.h"
+#include "conversion/conversion_options.h"
 #include "conversion/wave_record.h"
-#include "export/export_request.h"
 #include "export/mat_level5_elements.h"
 
 namespace korvane {
 
-using MatWriter = std::function<ConversionResult(const WaveRecord&, const char*,
-                                                 const ExportRequest&, const ConversionOptions&)>;
+using MatWriter =
+    std::function<ConversionResult(const WaveRecord&, const char*, const ConversionOptions&)>;
 
 // Writes record as Level 5 when its columns fit level5VariableLimit (lowered
 // only by tests), else through writeMat73. Without writeMat73 (empty: the
 // build has none) such a record fails as kTooLargeForFormat, nothing written.
 ConversionResult WriteMatVersionFor(const WaveRecord& record, const char* outputPath,
-                                    const ExportRequest& request, const ConversionOptions& options,
+                                    const ConversionOptions& options,
                                     const MatWriter& writeMat73,
                                     std::uint64_t level5VariableLimit = kMatLevel5VariableLimit);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/amplitude_stream.h"
+#include "export/conversion_time.h"
 #include "export/record_settings.h"
 #include "export/sample_values.h"
 #include "export/stored_zip_archive.h"
@@ -121,13 +122,11 @@ class TimeData final : public ZipEntryProducer {
 }  // namespace
 
 ConversionResult WriteNpzArchive(const WaveRecord& record, const char* outputPath,
-                                 const ExportRequest& request, const ConversionOptions& options) {
+                                 const ConversionOptions& options) {
   const std::int64_t count = record.samples.count;
-  LocalDateTime now;
-  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-  if (!clock(&now)) now = LocalDateTime{};
+  const LocalDateTime now = ConversionTime(options);
   const std::string settings = UnicodeScalarNpy(RecordSettingsJson(DescribeRecordSettings(
-      record, RecordSettingsRequest{request.fileName, request.samplesTruncated, now})));
+      record, RecordSettingsRequest{options.inputName, options.samplesTruncated, now})));
   std::string timeHeader = NpyHeader("<f8", VectorShape(count));
   std::string amplitudeHeader = NpyHeader("<f4", VectorShape(count));
   const std::uint64_t samples = static_cast<std::uint64_t>(count);
@@ -136,7 +135,7 @@ ConversionResult WriteNpzArchive(const WaveRecord& record, const char* outputPat
 
   AmplitudeStream amplitudes(record, options.cancel);
   ConversionResult result =
-      WriteNewZipFile(outputPath, request.replace, total, [&](StoredZipArchive& archive) {
+      WriteNewZipFile(outputPath, options, total, [&](StoredZipArchive& archive) {
         return archive.AddEntry("time.npy",
                                 std::make_unique<NpyEntry>(
                                     std::move(timeHeader),

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "conversion/conversion_result.h"
-#include "conversion/convert.h"
+#include "conversion/conversion_options.h"
 #include "conversion/wave_record.h"
-#include "export/export_request.h"
 
 namespace korvane {
 
-// Writes record to outputPath (options: cancel); reports as WriteRecord does.
+// Writes record to outputPath (options: cancel, progress, openOutput,
+// replaceOutput, inputName, samplesTruncated); reports as WriteRecord does.
 ConversionResult WriteNpzArchive(const WaveRecord& record, const char* outputPath,
-                                 const ExportRequest& request, const ConversionOptions& options);
+                                 const ConversionOptions& options);
 
 }  // namespace korvane

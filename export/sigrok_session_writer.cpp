@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/amplitude_stream.h"
+#include "export/conversion_time.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
 #include "export/stored_zip_archive.h"
@@ -55,7 +56,6 @@ std::string Metadata(const WaveRecord& record, const SampleRate& rate) {
 }  // namespace
 
 ConversionResult WriteSigrokSession(const WaveRecord& record, const char* outputPath,
-                                    const ExportRequest& request,
                                     const ConversionOptions& options) {
   const double timeStep = record.quantities.timeStep;
   const SampleRate rate = SampleRateOf(timeStep);
@@ -64,11 +64,9 @@ ConversionResult WriteSigrokSession(const WaveRecord& record, const char* output
     refused.status = ConversionStatus::kNoSampleRate;
     return refused;
   }
-  LocalDateTime now;
-  const LocalClock clock = options.clock != nullptr ? options.clock : &ReadSystemLocalClock;
-  if (!clock(&now)) now = LocalDateTime{};
+  const LocalDateTime now = ConversionTime(options);
   std::vector<RecordSetting> settings = DescribeRecordSettings(
-      record, RecordSettingsRequest{request.fileName, request.samplesTruncated, now});
+      record, RecordSettingsRequest{options.inputName, options.samplesTruncated, now});
   AppendSampleRateSettings(timeStep, rate, &settings);
   const std::string settingsJson = RecordSettingsJson(settings);
   const std::string metadata = Metadata(record, rate);
@@ -78,7 +76,7 @@ ConversionResult WriteSigrokSession(const WaveRecord& record, const char* output
 
   AmplitudeStream amplitudes(record, options.cancel);
   ConversionResult result =
-      WriteNewZipFile(outputPath, request.replace, total, [&](StoredZipArchive& archive) {
+      WriteNewZipFile(outputPath, options, total, [&](StoredZipArchive& archive) {
         // Made and checksummed a few kilobytes at a time in the first-level
         // cache, beside the samples they are made of.
         archive.StageEntryBytes();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "conversion/convert.h"
+#include "conversion/writer_output.h"
 #include "export/crc32.h"
 #include "export/crc32_combine.h"
 
@@ -254,8 +254,7 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     entryBytes_ += made;
     if (totalBytes_ > 0) {
       const std::uint64_t done = std::min(entryBytes_, totalBytes_);
-      ConversionProgress.store(static_cast<int>(10 + 85 * done / totalBytes_),
-                               std::memory_order_relaxed);
+      progress_.Advance(static_cast<std::int64_t>(done), static_cast<std::int64_t>(totalBytes_));
     }
   }
   entry.producer.reset();  // what it holds is no longer needed
@@ -371,41 +370,25 @@ ConversionResult StoredZipArchive::Close() {
   return result;
 }
 
-ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint64_t totalBytes,
+ConversionResult WriteNewZipFile(const char* outputPath, const ConversionOptions& options,
+                                 std::uint64_t totalBytes,
                                  const std::function<bool(StoredZipArchive&)>& addEntries) {
-  ConversionResult result;
-  int error = 0;
-  std::unique_ptr<TableOutput> output = replace ? OpenReplacingFileTableOutput(outputPath, &error)
-                                                : OpenNewFileTableOutput(outputPath, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
-  }
-  auto archive = std::make_unique<StoredZipArchive>(output.get(), totalBytes);
+  WriterOutput output(outputPath, options);
+  if (!output.OpenNewForWrites()) return output.result();
+  auto archive = std::make_unique<StoredZipArchive>(&output.output(), totalBytes);
+  archive->ReportProgressTo(options.progress);
   if (!addEntries(*archive)) {
     archive.reset();
-    output->Discard();
-    result.status = ConversionStatus::kOutputWriteFailed;
-    result.systemError = ENOMEM;
-    return result;
+    return output.Fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
   }
-  ConversionResult closed = archive->Close();
+  const ConversionResult closed = archive->Close();
   const std::uint64_t size = archive->bytesWritten();
   archive.reset();  // the producers' threads end here
   if (!closed.ok()) {
-    output->Discard();
+    output.Fail(closed.status, closed.systemError);
     return closed;
   }
-  error = output->Finish();
-  if (error != 0) {
-    result.status = ConversionStatus::kOutputWriteFailed;
-    result.systemError = error;
-    return result;
-  }
-  ConversionProgress.store(100, std::memory_order_relaxed);
-  result.bytesWritten = static_cast<std::int64_t>(size);
-  return result;
+  return output.Finish(static_cast<std::int64_t>(size));
 }
 
 }  // namespace korvane

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion_options.h"
 #include "conversion/conversion_result.h"
+#include "conversion/progress_sink.h"
 #include "conversion/table_output.h"
 #include "export/piece_writer.h"
 
@@ -38,12 +40,15 @@ constexpr std::uint64_t kZip64Threshold = 0xffffffffu;
 class StoredZipArchive {
  public:
   // Writes into output, which must outlive the archive. totalBytes, the
-  // expected size of all entries, moves ConversionProgress from 10 to 95 as
-  // they are written. zip64Threshold is lowered only by tests, to exercise
+  // expected size of all entries, moves the progress (ReportProgressTo) from
+  // 10 toward 100 as they are written. zip64Threshold is lowered only by tests, to exercise
   // the ZIP64 layout with small entries.
   StoredZipArchive(TableOutput* output, std::uint64_t totalBytes,
                    std::uint64_t zip64Threshold = kZip64Threshold);
   ~StoredZipArchive();
+
+  // Where progress goes: ConversionProgress unless set.
+  void ReportProgressTo(const ProgressSink& progress) { progress_ = progress; }
 
   // Adds an entry (stored, not compressed). Entries are written in the order
   // they are added, at Close.
@@ -131,16 +136,18 @@ class StoredZipArchive {
   std::uint32_t pieceShift_ = 0;  // Crc32LengthShift of a whole piece
   // For each piece of the writer's ring: the steps before it is written.
   std::vector<std::vector<ChecksumStep>> steps_;
+  ProgressSink progress_;
   std::uint16_t dosTime_ = 0;
   std::uint16_t dosDate_ = 0;
 };
 
 // Writes an archive as a new output at outputPath that appears under its
-// name only when complete (OpenNewFileTableOutput, or with replace
-// OpenReplacingFileTableOutput): addEntries adds the entries (false: out of
-// memory). Reports as WriteRecord does, with bytesWritten the archive's
-// size; on any failure outputPath is as it was.
-ConversionResult WriteNewZipFile(const char* outputPath, bool replace, std::uint64_t totalBytes,
+// name only when complete (WriterOutput::OpenNewForWrites; options:
+// openOutput, replaceOutput, cancel, progress): addEntries adds the entries
+// (false: out of memory). Reports as WriteRecord does, with bytesWritten the
+// archive's size; on any failure outputPath is as it was.
+ConversionResult WriteNewZipFile(const char* outputPath, const ConversionOptions& options,
+                                 std::uint64_t totalBytes,
                                  const std::function<bool(StoredZipArchive&)>& addEntries);
 
 }  // namespace korvane

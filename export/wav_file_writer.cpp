@@ -1,10 +1,6 @@
 #include "export/wav_file_writer.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -12,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/table_output.h"
+#include "conversion/writer_output.h"
+#include "export/conversion_time.h"
 #include "export/converted_blocks.h"
 #include "export/library_file_name.h"
-#include "export/named_file.h"
+#include "export/open_for_writing.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
 #include "export/sample_values.h"
@@ -58,34 +55,21 @@ bool ReadsBack(const std::string& path, std::int64_t frames, const std::string& 
   return stored != nullptr && comment == stored;
 }
 
-}  // namespace
+// The strings of the INFO chunk: the comment holds the settings' JSON, the
+// title the input's name, the software this converter (libsndfile adds its
+// own name and version to it).
+struct WavStrings {
+  std::string comment;
+  std::string software;
+  std::string title;
+};
 
-bool WavNeedsRf64(std::int64_t sampleCount, std::int64_t stringBytes) {
-  return sampleCount * kBytesPerSample + stringBytes + kHeaderAllowance > kMostRiffBytes;
-}
-
-ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
-                              const ExportRequest& request, const ConversionOptions& options) {
-  ConversionResult result;
-  const SampleRate rate = SampleRateOf(record.quantities.timeStep);
-  if (!rate.valid || rate.hertz > kMostHertz) {
-    result.status = ConversionStatus::kNoSampleRate;
-    return result;
-  }
-  int error = 0;
-  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
-  }
-  const std::string target = NameToWrite(*output, outputPath);
-
-  const LocalDateTime now = ConversionTime(options);
+WavStrings DescribeWav(const WaveRecord& record, const SampleRate& rate,
+                       const ConversionOptions& options) {
   RecordSettingsRequest settingsRequest;
-  settingsRequest.fileName = request.fileName;
-  settingsRequest.samplesTruncated = request.samplesTruncated;
-  settingsRequest.now = now;
+  settingsRequest.fileName = options.inputName;
+  settingsRequest.samplesTruncated = options.samplesTruncated;
+  settingsRequest.now = ConversionTime(options);
   std::vector<RecordSetting> settings = DescribeRecordSettings(record, settingsRequest);
   RecordSetting hertz;
   hertz.name = "Sample Rate";
@@ -100,56 +84,58 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   rounded.flag = rate.rounded;
   rounded.text = rate.rounded ? "yes" : "no";
   settings.push_back(rounded);
-  // The settings go into the INFO chunk: the comment holds their JSON, the
-  // title the input's name, the software this converter (libsndfile adds its
-  // own name and version to it).
-  const std::string comment = RecordSettingsJson(settings);
-  const std::string software = std::string("korvane-convert ") + KORVANE_VERSION;
-  const std::string& title = request.fileName;
+  return WavStrings{RecordSettingsJson(settings), std::string("korvane-convert ") + KORVANE_VERSION,
+                    options.inputName};
+}
 
+// Opens target for libsndfile with the format and the strings set before
+// the first sample; null with errno set when it cannot.
+SoundFile OpenSoundFile(const std::string& target, const WaveRecord& record, const SampleRate& rate,
+                        const WavStrings& strings) {
   SF_INFO format{};
   format.samplerate = static_cast<int>(rate.hertz);
   format.channels = 1;
-  const std::int64_t stringBytes =
-      static_cast<std::int64_t>(comment.size() + software.size() + title.size());
+  const std::int64_t stringBytes = static_cast<std::int64_t>(
+      strings.comment.size() + strings.software.size() + strings.title.size());
   format.format =
       (WavNeedsRf64(record.samples.count, stringBytes) ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
       SF_FORMAT_FLOAT;
-  // Opened by us without O_TRUNC (sf_open truncates): ext4 writes back a
-  // file that was truncated at its open when it is closed, its guard for
-  // programs that replace a file in place, which would make the close wait
-  // for the whole file. The temporary file is new and empty anyway.
-  // On Windows no write-back waits at the close: libsndfile opens the name.
+  // Opened by us without truncating it (sf_open truncates): ext4 writes
+  // back a file that was truncated at its open when it is closed, its guard
+  // for programs that replace a file in place, which would make the close
+  // wait for the whole file. The temporary file is new and empty anyway.
+  // On Windows no write-back waits at the close: libsndfile opens the name,
+  // given wide.
   errno = 0;
 #ifdef _WIN32
   SoundFile file(sf_wchar_open(LibraryWideName(target).c_str(), SFM_WRITE, &format));
 #else
-  const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  const int descriptor = OpenFileForWriting(target.c_str());
   // libsndfile owns the descriptor from here, and closes it on a failed open too.
   SoundFile file(descriptor >= 0 ? sf_open_fd(descriptor, SFM_WRITE, &format, SF_TRUE) : nullptr);
 #endif
-  const auto fail = [&](ConversionStatus status, int systemError) {
-    file.reset();
-    output->Discard();
-    result.status = status;
-    result.systemError = systemError;
-    return result;
-  };
-  if (!file) return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  if (!file) return file;
   // The PEAK chunk carries the time it was written: without it the same
   // input gives the same file.
   sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   // Set before the samples, the strings go into an INFO chunk ahead of
   // them, where readers that stop at the data find them too.
-  if (sf_set_string(file.get(), SF_STR_COMMENT, comment.c_str()) != 0 ||
-      sf_set_string(file.get(), SF_STR_SOFTWARE, software.c_str()) != 0 ||
-      (!title.empty() && sf_set_string(file.get(), SF_STR_TITLE, title.c_str()) != 0)) {
-    return fail(ConversionStatus::kOutputWriteFailed, EINVAL);
+  if (sf_set_string(file.get(), SF_STR_COMMENT, strings.comment.c_str()) != 0 ||
+      sf_set_string(file.get(), SF_STR_SOFTWARE, strings.software.c_str()) != 0 ||
+      (!strings.title.empty() &&
+       sf_set_string(file.get(), SF_STR_TITLE, strings.title.c_str()) != 0)) {
+    file.reset();
+    errno = EINVAL;
   }
+  return file;
+}
 
+// The samples, converted on a thread of their own while libsndfile writes
+// the blocks before them (it writes host floats as they are, one write per
+// call). sampleBytesRead of the result: the samples walked.
+ConversionResult WriteWavSamples(SNDFILE* file, const WaveRecord& record,
+                                 const ConversionOptions& options) {
   const std::int64_t count = record.samples.count;
-  // Converted on a thread of their own while libsndfile writes the blocks
-  // before them (it writes host floats as they are, one write per call).
   ConvertedBlocks blocks(
       record, kSamplesPerBlock, static_cast<std::size_t>(kSamplesPerBlock * kBytesPerSample),
       kBlocksInFlight,
@@ -160,30 +146,56 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   ConvertedBlocks::Block block;
   while (blocks.Next(&block)) {
     errno = 0;
-    if (sf_write_float(file.get(), reinterpret_cast<const float*>(block.bytes), block.count) !=
+    if (sf_write_float(file, reinterpret_cast<const float*>(block.bytes), block.count) !=
         block.count) {
-      return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+      ConversionResult failed;
+      failed.status = ConversionStatus::kOutputWriteFailed;
+      failed.systemError = SystemErrorAfterFailure();
+      return failed;
     }
-    request.progress->store(static_cast<int>(10 + 85 * (block.first + block.count) / count),
-                            std::memory_order_relaxed);
+    options.progress.Advance(block.first + block.count, count);
   }
-  const ConversionResult& visited = blocks.walked();
-  if (!visited.ok()) return fail(visited.status, visited.systemError);
+  return blocks.walked();
+}
 
+}  // namespace
+
+bool WavNeedsRf64(std::int64_t sampleCount, std::int64_t stringBytes) {
+  return sampleCount * kBytesPerSample + stringBytes + kHeaderAllowance > kMostRiffBytes;
+}
+
+ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
+                              const ConversionOptions& options) {
+  const SampleRate rate = SampleRateOf(record.quantities.timeStep);
+  if (!rate.valid || rate.hertz > kMostHertz) {
+    ConversionResult refused;
+    refused.status = ConversionStatus::kNoSampleRate;
+    return refused;
+  }
+  WriterOutput output(outputPath, options);
+  if (!output.OpenForLibrary()) return output.result();
+  const std::string& target = output.nameToWrite();
+  const WavStrings strings = DescribeWav(record, rate, options);
+  SoundFile file = OpenSoundFile(target, record, rate, strings);
+  if (!file) return output.Fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+  const ConversionResult visited = WriteWavSamples(file.get(), record, options);
+  if (!visited.ok()) {
+    file.reset();
+    return output.Fail(visited.status, visited.systemError);
+  }
   // The close writes the header's final sizes but reports only the close
   // itself: a failure there shows when the file is read back (a device
   // written directly cannot be).
+  const std::int64_t frames = visited.sampleBytesRead / record.samples.width;
   errno = 0;
   if (sf_close(file.release()) != 0 ||
-      (!output->temporaryPath().empty() &&
-       !ReadsBack(target, visited.sampleBytesRead / record.samples.width, comment))) {
-    return fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
+      (output.writesTemporaryFile() && !ReadsBack(target, frames, strings.comment))) {
+    return output.Fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
-  const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
-  if (finished != ConversionStatus::kOk) return fail(finished, error);
+  ConversionResult result = output.Finish();
+  if (!result.ok()) return result;
   result.sampleBytesRead = visited.sampleBytesRead;
-  result.rowsWritten = visited.sampleBytesRead / record.samples.width;
+  result.rowsWritten = frames;
   return result;
 }
 

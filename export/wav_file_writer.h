@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "conversion/conversion_result.h"
-#include "conversion/convert.h"
+#include "conversion/conversion_options.h"
 #include "conversion/wave_record.h"
-#include "export/export_request.h"
 
 namespace korvane {
 
-// Writes record to outputPath (options: cancel); reports as WriteRecord does.
+// Writes record to outputPath (options: cancel, progress, replaceOutput,
+// inputName, samplesTruncated); reports as WriteRecord does.
 // The samples are 32-bit floats, one channel, at SampleRateOf the time step:
 // kNoSampleRate when it gives none, or one past what the header's 32-bit
 // byte rate holds (1073741823 Hz). The settings are in the INFO chunk: the
@@ -19,7 +19,7 @@ namespace korvane {
 // "Sample Rate Rounded" added, the title (INAM) the input's name, the
 // software (ISFT) "korvane-convert VERSION" and libsndfile's own name.
 ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
-                              const ExportRequest& request, const ConversionOptions& options);
+                              const ConversionOptions& options);
 
 // Whether sampleCount float samples and stringBytes of INFO strings pass
 // what a RIFF file's 32-bit sizes hold, so that the file must be RF64.

@@ -1,11 +1,5 @@
-// The entry of korvane-wav.so (see export_module.h).
-#include "export/export_module.h"
+// The entry of korvane-wav.so (see module_entry.h).
+#include "export/module_entry.h"
 #include "export/wav_file_writer.h"
 
-KORVANE_MODULE_ENTRY void KorvaneWriteWavFile(const korvane::WaveRecord* record,
-                                              const char* outputPath,
-                                              const korvane::ExportRequest* request,
-                                              const korvane::ConversionOptions* options,
-                                              korvane::ConversionResult* result) {
-  *result = korvane::WriteWavFile(*record, outputPath, *request, *options);
-}
+KORVANE_MODULE_ENTRY(KorvaneWriteWavFile, korvane::WriteWavFile)

@@ -12,9 +12,9 @@
 #include "conversion/labelled_rows.h"
 #include "conversion/sample_blocks.h"
 #include "conversion/sample_summary.h"
-#include "conversion/table_output.h"
+#include "conversion/writer_output.h"
+#include "export/conversion_time.h"
 #include "export/library_file_name.h"
-#include "export/named_file.h"
 
 namespace korvane {
 
@@ -61,9 +61,8 @@ struct DataExtent {
   std::int64_t rows = 0;
 };
 
-void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record,
-                        const WorkbookRequest& request, const BucketPlan& plan,
-                        const DataExtent& extent, const LocalDateTime& now,
+void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const std::string& fileName,
+                        const BucketPlan& plan, const DataExtent& extent, const LocalDateTime& now,
                         const Formats& formats) {
   worksheet_set_column(sheet, 0, 0, 20, formats.heading);
   worksheet_set_column(sheet, 1, 1, 40, nullptr);
@@ -78,7 +77,7 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record,
     char* end = AppendLabelledValue(labelled, now, value);
     put(labelled.label, std::string(value, end));
   }
-  put("File", request.fileName);
+  put("File", fileName);
   put("Sample Count", std::to_string(extent.samples));
   put("Data Rows", std::to_string(extent.rows));
   if (plan.samplesPerBucket > 1) {
@@ -118,11 +117,11 @@ void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summ
 }
 
 // The data sheet and the chart's buckets, in one pass over the samples.
-// Status kOk, kCancelled or kInputReadFailed; *progress moves from 10 to 90.
+// Status kOk, kCancelled or kInputReadFailed; the progress moves from 10
+// toward 100.
 ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
                                 const BucketPlan& plan, const BucketPlan& chartPlan,
                                 const Formats& formats, const ConversionOptions& options,
-                                std::atomic<int>* progress,
                                 std::vector<BucketSummary>* chartBuckets, DataExtent* extent) {
   const bool summarised = plan.samplesPerBucket > 1;
   WriteDataHeadings(sheet, record, summarised, formats);
@@ -156,11 +155,7 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
           }
         }
         chart.Add(block, keepChartBucket);
-        const std::int64_t done = first + block.count;
-        if (record.samples.count > 0) {
-          progress->store(static_cast<int>(10 + 80.0 * done / record.samples.count),
-                          std::memory_order_relaxed);
-        }
+        options.progress.Advance(first + block.count, record.samples.count);
         return result;
       });
   if (!walked.ok()) return walked;
@@ -204,7 +199,7 @@ void PlaceAxisLabelsAtTheEdges(lxw_chart* chart) {
 }
 
 void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
-               const WorkbookRequest& request, const BucketPlan& plan, std::size_t buckets) {
+               const std::string& fileName, const BucketPlan& plan, std::size_t buckets) {
   lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
   const std::string quantity = AmplitudeQuantityName(record.quantities);
   const lxw_row_t last = static_cast<lxw_row_t>(buckets > 0 ? buckets : 1);
@@ -222,7 +217,7 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
     addSeries(quantity, 1);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
   }
-  chart_title_set_name(chart, request.fileName.c_str());
+  chart_title_set_name(chart, fileName.c_str());
   chart_axis_set_name(chart->x_axis, "Time (s)");
   chart_axis_set_name(chart->y_axis, Heading(quantity.c_str(), record.quantities.unit).c_str());
   PlaceAxisLabelsAtTheEdges(chart);
@@ -230,33 +225,18 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
   chartsheet_activate(chartSheet);
 }
 
-}  // namespace
+// The workbook's sheets, in their order, and the formats of their cells.
+struct Workbook {
+  lxw_workbook* book = nullptr;
+  Formats formats;
+  lxw_chartsheet* chartSheet = nullptr;
+  lxw_worksheet* settingsSheet = nullptr;
+  lxw_worksheet* dataSheet = nullptr;
+  lxw_worksheet* chartDataSheet = nullptr;
+};
 
-ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputPath,
-                                   const WorkbookRequest& request,
-                                   const ConversionOptions& options) {
-  ConversionResult result;
-  int error = 0;
-  std::unique_ptr<NewFileOutput> output = OpenNewFileOutput(outputPath, request.replace, &error);
-  if (!output) {
-    result.status = ConversionStatus::kOutputOpenFailed;
-    result.systemError = error;
-    return result;
-  }
-  const auto fail = [&](ConversionStatus status, int systemError) {
-    output->Discard();
-    result.status = status;
-    result.systemError = systemError;
-    return result;
-  };
-  const std::string target = NameToWrite(*output, outputPath);
-
-  const LocalDateTime now = ConversionTime(options);
-
-  std::int64_t maxRows = request.maxRows > 0 ? request.maxRows : kWorkbookDataRows;
-  if (maxRows > kWorkbookDataRows) maxRows = kWorkbookDataRows;
-  const BucketPlan plan = PlanBuckets(record.samples.count, maxRows);
-
+// False when the library has no memory for it.
+bool StartWorkbook(const std::string& target, Workbook* workbook) {
   lxw_workbook_options bookOptions{};
   bookOptions.constant_memory = LXW_TRUE;
 #ifdef _WIN32
@@ -268,45 +248,61 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
       LibraryUtf8Name(std::filesystem::path(target).parent_path().string());
   if (temporaryFolder.empty()) temporaryFolder = ".";
   bookOptions.tmpdir = &temporaryFolder[0];
-  lxw_workbook* book = workbook_new_opt(bookName.c_str(), &bookOptions);
+  workbook->book = workbook_new_opt(bookName.c_str(), &bookOptions);
 #else
-  lxw_workbook* book = workbook_new_opt(target.c_str(), &bookOptions);
+  workbook->book = workbook_new_opt(target.c_str(), &bookOptions);
 #endif
-  if (book == nullptr) return fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
-  Formats formats;
-  formats.heading = workbook_add_format(book);
-  format_set_bold(formats.heading);
-  formats.number = workbook_add_format(book);
-  format_set_num_format(formats.number, "0.000000000E+00");
+  if (workbook->book == nullptr) return false;
+  lxw_workbook* book = workbook->book;
+  workbook->formats.heading = workbook_add_format(book);
+  format_set_bold(workbook->formats.heading);
+  workbook->formats.number = workbook_add_format(book);
+  format_set_num_format(workbook->formats.number, "0.000000000E+00");
+  // The Settings are written last, when the samples that could be read are
+  // known.
+  workbook->chartSheet = workbook_add_chartsheet(book, "Chart");
+  workbook->settingsSheet = workbook_add_worksheet(book, "Settings");
+  workbook->dataSheet = workbook_add_worksheet(book, kDataSheet);
+  workbook->chartDataSheet = workbook_add_worksheet(book, kChartDataSheet);
+  return true;
+}
 
-  // The sheets in their order; the Settings are written last, when the
-  // samples that could be read are known.
-  lxw_chartsheet* chartSheet = workbook_add_chartsheet(book, "Chart");
-  lxw_worksheet* settingsSheet = workbook_add_worksheet(book, "Settings");
-  lxw_worksheet* dataSheet = workbook_add_worksheet(book, kDataSheet);
-  lxw_worksheet* chartDataSheet = workbook_add_worksheet(book, kChartDataSheet);
+}  // namespace
+
+ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputPath,
+                                   const ConversionOptions& options) {
+  std::int64_t maxRows = options.maxRows > 0 ? options.maxRows : kWorkbookDataRows;
+  if (maxRows > kWorkbookDataRows) maxRows = kWorkbookDataRows;
+  const BucketPlan plan = PlanBuckets(record.samples.count, maxRows);
+  WriterOutput output(outputPath, options);
+  if (!output.OpenForLibrary()) return output.result();
+  const LocalDateTime now = ConversionTime(options);
+
+  Workbook workbook;
+  if (!StartWorkbook(output.nameToWrite(), &workbook)) {
+    return output.Fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
+  }
   const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
   std::vector<BucketSummary> chartBuckets;
   DataExtent extent;
-  const ConversionResult data = WriteDataSheet(dataSheet, record, plan, chartPlan, formats, options,
-                                               request.progress, &chartBuckets, &extent);
+  const ConversionResult data = WriteDataSheet(workbook.dataSheet, record, plan, chartPlan,
+                                               workbook.formats, options, &chartBuckets, &extent);
   if (!data.ok()) {
-    lxw_workbook_free(book);
-    return fail(data.status, data.systemError);
+    lxw_workbook_free(workbook.book);
+    return output.Fail(data.status, data.systemError);
   }
-  WriteChartData(chartDataSheet, record, chartBuckets, formats);
-  WriteSettingsSheet(settingsSheet, record, request, plan, extent, now, formats);
-  DrawChart(book, chartSheet, record, request, chartPlan, chartBuckets.size());
+  WriteChartData(workbook.chartDataSheet, record, chartBuckets, workbook.formats);
+  WriteSettingsSheet(workbook.settingsSheet, record, options.inputName, plan, extent, now,
+                     workbook.formats);
+  DrawChart(workbook.book, workbook.chartSheet, record, options.inputName, chartPlan,
+            chartBuckets.size());
 
-  request.progress->store(95, std::memory_order_relaxed);
   errno = 0;
-  const lxw_error closed = workbook_close(book);
-  if (closed != LXW_NO_ERROR) {
-    return fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
+  if (workbook_close(workbook.book) != LXW_NO_ERROR) {
+    return output.Fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
   }
-  const ConversionStatus finished =
-      FinishNamedFile(*output, target, options, request.progress, &result.bytesWritten, &error);
-  if (finished != ConversionStatus::kOk) return fail(finished, error);
+  ConversionResult result = output.Finish();
+  if (!result.ok()) return result;
   result.rowsWritten = extent.rows;
   result.sampleBytesRead = data.sampleBytesRead;
   return result;

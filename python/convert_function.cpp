@@ -1,7 +1,7 @@
 #include "python/convert_function.h"
 
 #include "cli/command_line.h"
-#include "cli/single_conversion.h"
+#include "cli/format_conversion.h"
 #include "conversion/convert.h"
 #include "python/conversion_failure.h"
 #include "python/released_run.h"
@@ -15,23 +15,31 @@ void ConvertCapture(const std::string& input, const std::string& output,
   const cli::ParseOutcome parsed = cli::ParseCommandLine(arguments);
   if (!parsed.ok) throw pybind11::value_error(parsed.error);
 
-  cli::SingleConversion done;
+  const cli::CommandLine& line = parsed.commandLine;
+  cli::FormatRequest request;
+  request.rows = line.rows;
+  request.overwrite = line.overwrite;
+  request.whole = line.whole;
+  // Its own counter: another Python thread may be converting meanwhile.
+  std::atomic<int> percent{0};
+  request.progress = &percent;
+  cli::FormatConversion done;
   int reported = -1;
-  // Not the last conversion's end, before this one's first step.
-  ConversionProgress.store(0, std::memory_order_relaxed);
   const auto report = [&] {
     if (progress.is_none()) return;
-    const int percent = ConversionProgress.load(std::memory_order_relaxed);
-    if (percent == reported) return;
-    reported = percent;
-    progress(percent);
+    const int now = percent.load(std::memory_order_relaxed);
+    if (now == reported) return;
+    reported = now;
+    progress(now);
   };
   RunReleasingGil(
       [&](const std::atomic<bool>* cancel) {
-        done = cli::ConvertSingleInput(parsed.commandLine, input, output, cancel);
+        cli::FormatRequest cancellable = request;
+        cancellable.cancel = cancel;
+        done = cli::ConvertToFormat(input, output, *line.format, cancellable);
       },
       report);
-  if (!done.result.ok()) {
+  if (!done.ok()) {
     throw ConversionFailure{done.result.systemError, done.reason, input};
   }
   if (!progress.is_none() && reported != 100) progress(100);

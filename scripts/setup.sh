@@ -9,7 +9,7 @@ packages=(
   wine wine64 wine32:i386 libz-mingw-w64 libz-mingw-w64-dev
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin
   clang libclang-rt-14-dev tmux python3
-  dpkg-dev man-db bash-completion unzip
+  dpkg-dev man-db bash-completion unzip faketime
   libxlsxwriter-dev pkg-config
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
   nlohmann-json3-dev libdeflate-dev libmatio-dev libsndfile1-dev

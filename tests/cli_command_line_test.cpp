@@ -137,46 +137,42 @@ TEST(CommandLine, MistakesAreNamedExactly) {
 TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
   const struct {
     Arguments arguments;
-    OutputFormat format;
+    const char* format;
   } cases[] = {
-      {{"a.wfm"}, OutputFormat::kTable},
-      {{"a.wfm", "-o", "t.csv"}, OutputFormat::kTable},  // .csv stays the appended table
-      {{"a.wfm", "-f", "csv"}, OutputFormat::kCsv},
-      {{"a.wfm", "-o", "b.xlsx"}, OutputFormat::kXlsx},
-      {{"a.wfm", "-f", "npz"}, OutputFormat::kNpz},
-      {{"a.wfm", "--format=mat"}, OutputFormat::kMat},
-      {{"a.wfm", "-fsr"}, OutputFormat::kSr},
-      {{"a.wfm", "-f", "wav", "--overwrite"}, OutputFormat::kWav},
+      {{"a.wfm"}, "table"},
+      {{"a.wfm", "-o", "t.csv"}, "table"},  // .csv stays the appended table
+      {{"a.wfm", "-f", "csv"}, "csv"},
+      {{"a.wfm", "-o", "b.xlsx"}, "xlsx"},
+      {{"a.wfm", "-f", "npz"}, "npz"},
+      {{"a.wfm", "--format=mat"}, "mat"},
+      {{"a.wfm", "-fsr"}, "sr"},
+      {{"a.wfm", "-f", "wav", "--overwrite"}, "wav"},
       // The extension in any case; the option wins over the name.
-      {{"a.wfm", "-o", "x.npz"}, OutputFormat::kNpz},
-      {{"a.wfm", "-o", "dir.v2/X.MAT"}, OutputFormat::kMat},
-      {{"a.wfm", "-o", "x.Sr"}, OutputFormat::kSr},
-      {{"a.wfm", "-o", "x.WAV"}, OutputFormat::kWav},
-      {{"a.wfm", "-o", "x.wav", "-f", "csv"}, OutputFormat::kCsv},
-      {{"a.wfm", "-o", "x.npz", "-f", "sr"}, OutputFormat::kSr},
+      {{"a.wfm", "-o", "x.npz"}, "npz"},
+      {{"a.wfm", "-o", "dir.v2/X.MAT"}, "mat"},
+      {{"a.wfm", "-o", "x.Sr"}, "sr"},
+      {{"a.wfm", "-o", "x.WAV"}, "wav"},
+      {{"a.wfm", "-o", "x.wav", "-f", "csv"}, "csv"},
+      {{"a.wfm", "-o", "x.npz", "-f", "sr"}, "sr"},
       // A bare extension names no file of that kind; nor does a longer one.
-      {{"a.wfm", "-o", ".npz"}, OutputFormat::kTable},
-      {{"a.wfm", "-o", "x.srt"}, OutputFormat::kTable},
-      {{"a.wfm", "-o", "x.sr.csv"}, OutputFormat::kTable},
+      {{"a.wfm", "-o", ".npz"}, "table"},
+      {{"a.wfm", "-o", "x.srt"}, "table"},
+      {{"a.wfm", "-o", "x.sr.csv"}, "table"},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
     SCOPED_TRACE(shown);
     const ParseOutcome outcome = ParseCommandLine(c.arguments);
-    const bool binary = c.format == OutputFormat::kNpz || c.format == OutputFormat::kMat ||
-                        c.format == OutputFormat::kSr || c.format == OutputFormat::kWav;
-    const bool available = c.format == OutputFormat::kMat    ? MatFilesAvailable()
-                           : binary                          ? BinaryExportsAvailable()
-                           : c.format == OutputFormat::kXlsx ? WorkbooksAvailable()
-                                                             : true;
-    if (!available) {
-      EXPECT_EQ(outcome.error, std::string("--format ") + FormatName(c.format) +
+    const OutputFormat* format = FormatNamed(c.format);
+    ASSERT_NE(format, nullptr);
+    if (!format->inThisBuild()) {
+      EXPECT_EQ(outcome.error, std::string("--format ") + c.format +
                                    " is not in this build (the Windows one): use --format csv");
       continue;
     }
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(outcome.commandLine.format, c.format);
+    EXPECT_STREQ(outcome.commandLine.format->name, c.format);
   }
 }
 
@@ -207,9 +203,8 @@ TEST(CommandLine, FormatMistakesAreNamedExactly) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, c.error);
   }
-  if (BinaryExportsAvailable()) {
-    for (const char* format : {"npz", "mat", "sr", "wav"}) {
-      if (std::string(format) == "mat" && !MatFilesAvailable()) continue;
+  for (const char* format : {"npz", "mat", "sr", "wav"}) {
+    if (FormatNamed(format)->inThisBuild()) {
       EXPECT_EQ(ParseCommandLine({"a.wfm", "b.wfm", "-o", "x", "-f", format}).error,
                 std::string("several inputs cannot share one -o file: a ") + format +
                     " output is never appended (use -d or no -o)");

@@ -142,7 +142,7 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
     std::string shown;
     for (const std::string& option : c.options) shown += " " + option;
     SCOPED_TRACE("korvane-convert" + shown);
-    if (c.needsExports && !cli::BinaryExportsAvailable()) continue;
+    if (c.needsExports && !cli::FormatNamed("npz")->inThisBuild()) continue;
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.begin(), "-q");
     arguments.push_back("cap.wfm");
@@ -189,7 +189,7 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
 TEST(CliFormats, APipeWithOnlyAHeaderHasNoSamples) {
   for (const char* format : {"table", "npz"}) {
     SCOPED_TRACE(format);
-    if (std::string(format) == "npz" && !cli::BinaryExportsAvailable()) continue;
+    if (std::string(format) == "npz" && !cli::FormatNamed("npz")->inThisBuild()) continue;
     ScratchDir dir;
     CliRun run;
     {
@@ -230,7 +230,7 @@ TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
     WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
     const CliRun run = RunCli(c.arguments, dir.path().string());
     const bool workbook = c.beginning == "PK";
-    if (workbook && !cli::WorkbooksAvailable()) {
+    if (workbook && !cli::FormatNamed("xlsx")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
                 kPrefix + "--format xlsx is not in this build (the Windows one): use --format csv");
@@ -274,7 +274,7 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
     ScratchDir dir;
     WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
     const CliRun run = RunCli(c.arguments, dir.path().string());
-    if (!c.format.empty() && !cli::BinaryExportsAvailable()) {
+    if (!c.format.empty() && !cli::FormatNamed("npz")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
                 kPrefix + "--format " + c.format +
@@ -339,6 +339,29 @@ TEST(CliFormats, NoSampleRateRefusesSrAndWavButNotNpz) {
     const CliRun npz = RunCli({"-f", "npz", "bad.wfm"}, dir.path().string());
     EXPECT_EQ(npz.exitCode, 0) << npz.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("bad.npz")));
+  }
+}
+
+// Every format of the list does what its descriptor says of a time step
+// that gives no sample rate: refuses it, or writes the file.
+TEST(CliFormats, EveryFormatNeedsASampleRateExactlyWhenItsDescriptorSaysSo) {
+  WaveFileBuilder zeroStep = WaveFileBuilder::WorkedExample().horizontalScale(0.0);
+  for (int i = 0; i < 10; ++i) zeroStep.add16(static_cast<std::int16_t>(i));
+  for (const cli::OutputFormat* format : cli::OutputFormats()) {
+    SCOPED_TRACE(format->name);
+    if (!format->inThisBuild()) continue;
+    ScratchDir dir;
+    WriteWholeFile(dir.file("in.wfm"), zeroStep.str());
+    const CliRun run = RunCli({"-q", "-f", format->name, "in.wfm"}, dir.path().string());
+    const std::string output = std::string("in") + format->extension;
+    if (format->has(cli::kNeedsSampleRate)) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_NE(run.err.find("no sample rate"), std::string::npos) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(dir.file(output)));
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_TRUE(std::filesystem::exists(dir.file(output)));
+    }
   }
 }
 #endif
@@ -431,7 +454,7 @@ TEST(CliFormats, PlotOfNonFiniteStepsDrawsSampleNumbersAndCounts) {
 // stores (sr keeps settings.json uncompressed near its start): a file just
 // past the cap was cut, one that fills it exactly was not.
 TEST(CliFormats, ExportSettingsSayWhetherTheInputWasCut) {
-  if (!cli::BinaryExportsAvailable()) GTEST_SKIP() << "no binary exports in this build";
+  if (!cli::FormatNamed("npz")->inThisBuild()) GTEST_SKIP() << "no binary exports in this build";
   const struct {
     std::uintmax_t sampleBytes;
     bool whole;
@@ -501,7 +524,8 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
 // this build has them.
 std::vector<std::string> NewFileFormats() {
   std::vector<std::string> formats = {"csv"};
-  if (cli::BinaryExportsAvailable()) formats.insert(formats.end(), {"npz", "mat", "sr", "wav"});
+  if (cli::FormatNamed("npz")->inThisBuild())
+    formats.insert(formats.end(), {"npz", "mat", "sr", "wav"});
   return formats;
 }
 

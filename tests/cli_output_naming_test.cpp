@@ -86,21 +86,18 @@ TEST(OutputNaming, FileNamePartDropsTheFolders) {
 
 TEST(OutputNaming, DerivedNamesTakeTheFormatsExtension) {
   const struct {
-    OutputFormat format;
+    const char* format;
     std::string nextToInput;  // for a/cap1.wfm
     std::string inFolder;     // for a/cap1.wfm -d out
   } cases[] = {
-      {OutputFormat::kTable, "a/cap1.csv", "out/cap1.csv"},
-      {OutputFormat::kCsv, "a/cap1.csv", "out/cap1.csv"},
-      {OutputFormat::kXlsx, "a/cap1.xlsx", "out/cap1.xlsx"},
-      {OutputFormat::kNpz, "a/cap1.npz", "out/cap1.npz"},
-      {OutputFormat::kMat, "a/cap1.mat", "out/cap1.mat"},
-      {OutputFormat::kSr, "a/cap1.sr", "out/cap1.sr"},
-      {OutputFormat::kWav, "a/cap1.wav", "out/cap1.wav"},
+      {"table", "a/cap1.csv", "out/cap1.csv"},  {"csv", "a/cap1.csv", "out/cap1.csv"},
+      {"xlsx", "a/cap1.xlsx", "out/cap1.xlsx"}, {"npz", "a/cap1.npz", "out/cap1.npz"},
+      {"mat", "a/cap1.mat", "out/cap1.mat"},    {"sr", "a/cap1.sr", "out/cap1.sr"},
+      {"wav", "a/cap1.wav", "out/cap1.wav"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(FormatName(c.format));
-    const std::string extension = OutputExtension(c.format);
+    SCOPED_TRACE(c.format);
+    const std::string extension = FormatNamed(c.format)->extension;
     EXPECT_EQ(OutputPathFor("a/cap1.wfm", "", "", kPosix, extension), c.nextToInput);
     EXPECT_EQ(OutputPathFor("a/cap1.wfm", "", "out", kPosix, extension), c.inFolder);
     // An -o name is taken as given: no extension is ever appended.

@@ -44,17 +44,12 @@ WaveFileBuilder Samples(int bits, std::int64_t count) {
   return wave;
 }
 
-ExportRequest Request() {
-  ExportRequest request;
-  // Bytes that are no UTF-8, and a character outside the 16-bit plane.
-  request.fileName = "M\xC3\xA4ssung \xF0\x9F\x93\x88 \xFF.wfm";
-  request.samplesTruncated = true;
-  return request;
-}
-
 ConversionOptions Options() {
   ConversionOptions options;
   options.clock = &FixedClock;
+  // Bytes that are no UTF-8, and a character outside the 16-bit plane.
+  options.inputName = "M\xC3\xA4ssung \xF0\x9F\x93\x88 \xFF.wfm";
+  options.samplesTruncated = true;
   return options;
 }
 
@@ -142,9 +137,9 @@ TEST(MatLevel5Writer, LoadsAsThe73FileOfTheSameRecordWithTheTablesValues) {
     const std::string level5 = dir.file("level5.mat");
     const std::string mat73 = dir.file("mat73.mat");
     const ConversionResult written =
-        WriteMatLevel5File(record, level5.c_str(), Request(), Options());
+        WriteMatLevel5File(record, level5.c_str(), Options());
     ASSERT_TRUE(written.ok()) << static_cast<int>(written.status) << " " << written.systemError;
-    ASSERT_TRUE(WriteMatFile(record, mat73.c_str(), Request(), Options()).ok());
+    ASSERT_TRUE(WriteMatFile(record, mat73.c_str(), Options()).ok());
     EXPECT_EQ(written.rowsWritten, c.count);
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(level5));
     EXPECT_EQ(written.bytesWritten, size);
@@ -222,7 +217,7 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
     const std::string out = dir.file("out.mat");
     const MatWriter mat73 = c.has73 ? MatWriter(&WriteMatFile) : MatWriter();
     const ConversionResult result =
-        WriteMatVersionFor(record, out.c_str(), Request(), Options(), mat73, c.limit);
+        WriteMatVersionFor(record, out.c_str(), Options(), mat73, c.limit);
     if (c.version == 0) {
       EXPECT_EQ(result.status, ConversionStatus::kTooLargeForFormat);
       EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -238,7 +233,7 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
   const std::string out = dir.file("out.mat");
   WaveRecord huge = record;
   huge.samples.count = (kMatLevel5VariableLimit - 48) / 8 + 1;
-  EXPECT_EQ(WriteMatLevel5File(huge, out.c_str(), Request(), Options()).status,
+  EXPECT_EQ(WriteMatLevel5File(huge, out.c_str(), Options()).status,
             ConversionStatus::kTooLargeForFormat);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -66,22 +66,18 @@ WaveFileBuilder Samples32(std::int64_t count) {
   return wave;
 }
 
-ExportRequest RequestFor(const std::string& fileName, bool replace = false) {
-  ExportRequest request;
-  request.fileName = fileName;
-  request.replace = replace;
-  return request;
-}
-
-ConversionOptions Options(const std::atomic<bool>* cancel = nullptr) {
+ConversionOptions OptionsFor(const std::string& fileName, bool replace = false,
+                             const std::atomic<bool>* cancel = nullptr) {
   ConversionOptions options;
   options.clock = &FixedClock;
   options.cancel = cancel;
+  options.inputName = fileName;
+  options.replaceOutput = replace;
   return options;
 }
 
-using ExportWriter = std::function<ConversionResult(
-    const WaveRecord&, const char*, const ExportRequest&, const ConversionOptions&)>;
+using ExportWriter =
+    std::function<ConversionResult(const WaveRecord&, const char*, const ConversionOptions&)>;
 
 struct Writer {
   const char* what;
@@ -192,8 +188,7 @@ TEST(MatWavWriters, MatColumnsAreTheTablesValuesBitForBit) {
     const WaveFileBuilder wave = c.make();
     const WaveRecord record = RecordOf(wave);
     const std::string out = dir.file("out.mat");
-    const ConversionResult result =
-        WriteMatFile(record, out.c_str(), RequestFor("in.wfm"), Options());
+    const ConversionResult result = WriteMatFile(record, out.c_str(), OptionsFor("in.wfm"));
     ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
     EXPECT_EQ(result.rowsWritten, record.samples.count);
     EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
@@ -218,8 +213,7 @@ TEST(MatWavWriters, WavSamplesAreTheTablesFloatsBitForBit) {
     const WaveFileBuilder wave = c.make();
     const WaveRecord record = RecordOf(wave);
     const std::string out = dir.file("out.wav");
-    const ConversionResult result =
-        WriteWavFile(record, out.c_str(), RequestFor("in.wfm"), Options());
+    const ConversionResult result = WriteWavFile(record, out.c_str(), OptionsFor("in.wfm"));
     ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
     EXPECT_EQ(result.rowsWritten, record.samples.count);
     EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
@@ -282,9 +276,9 @@ TEST(MatWavWriters, MatSettingsAreAStructOfNumbersTextsFlagsAndUnits) {
   const WaveFileBuilder wave = Samples16(10);
   const WaveRecord record = RecordOf(wave);
   const std::string out = dir.file("settings.mat");
-  ExportRequest request = RequestFor(kOddName);
-  request.samplesTruncated = true;
-  ASSERT_TRUE(WriteMatFile(record, out.c_str(), request, Options()).ok());
+  ConversionOptions options = OptionsFor(kOddName);
+  options.samplesTruncated = true;
+  ASSERT_TRUE(WriteMatFile(record, out.c_str(), options).ok());
   MatFileReader reader(out);
   ASSERT_NE(reader.file, nullptr);
   matvar_t* settings = Mat_VarRead(reader.file, "settings");
@@ -369,7 +363,7 @@ TEST(MatWavWriters, WavInfoChunkHoldsTheSettingsAndTheRate) {
   WaveRecord record = RecordOf(wave);
   record.quantities.timeStep = 3e-6;  // 333333.33 Hz
   const std::string out = dir.file("settings.wav");
-  ASSERT_TRUE(WriteWavFile(record, out.c_str(), RequestFor(kOddName), Options()).ok());
+  ASSERT_TRUE(WriteWavFile(record, out.c_str(), OptionsFor(kOddName)).ok());
   const WavContents contents = ReadWav(out);
   ASSERT_TRUE(contents.opened);
   EXPECT_EQ(contents.format.samplerate, 333333);
@@ -425,7 +419,7 @@ TEST(MatWavWriters, WavRefusesStepsWithoutARateTheHeaderHolds) {
     WaveRecord record = RecordOf(wave);
     record.quantities.timeStep = c.step;
     const std::string out = dir.file("rate.wav");
-    const ConversionResult result = WriteWavFile(record, out.c_str(), RequestFor("x"), Options());
+    const ConversionResult result = WriteWavFile(record, out.c_str(), OptionsFor("x"));
     if (c.hertz == 0) {
       EXPECT_EQ(result.status, ConversionStatus::kNoSampleRate);
       EXPECT_TRUE(FolderEntries(dir.path()).empty());
@@ -446,7 +440,7 @@ TEST(MatWavWriters, MatStoresAnyStepAsItIs) {
     WaveRecord record = RecordOf(wave);
     record.quantities.timeStep = step;
     const std::string out = dir.file("step.mat");
-    ASSERT_TRUE(WriteMatFile(record, out.c_str(), RequestFor("x"), Options()).ok());
+    ASSERT_TRUE(WriteMatFile(record, out.c_str(), OptionsFor("x")).ok());
     MatFileReader reader(out);
     const std::vector<double> times = reader.Column<double>("time", MAT_C_DOUBLE);
     ASSERT_EQ(times.size(), 3u);
@@ -487,13 +481,13 @@ TEST(MatWavWriters, OutputAppearsOnlyWhenCompleteAndReplacesOnlyWhenAsked) {
     const std::string out = dir.file(std::string("out.") + writer.name);
 
     // Success: the output and nothing else.
-    ASSERT_TRUE(writer.write(record, out.c_str(), RequestFor("in.wfm"), Options()).ok());
+    ASSERT_TRUE(writer.write(record, out.c_str(), OptionsFor("in.wfm")).ok());
     EXPECT_EQ(FolderEntries(dir.path()),
               std::vector<std::string>{"out." + std::string(writer.name)});
 
     // An existing output is refused without replace, and kept.
     WriteWholeFile(out, "earlier");
-    ConversionResult refused = writer.write(record, out.c_str(), RequestFor("in.wfm"), Options());
+    ConversionResult refused = writer.write(record, out.c_str(), OptionsFor("in.wfm"));
     EXPECT_EQ(refused.status, ConversionStatus::kOutputOpenFailed);
     EXPECT_EQ(refused.systemError, EEXIST);
     EXPECT_EQ(ReadWholeFile(out), "earlier");
@@ -501,26 +495,25 @@ TEST(MatWavWriters, OutputAppearsOnlyWhenCompleteAndReplacesOnlyWhenAsked) {
     // A cancel leaves the existing output as it was, and no temporary file.
     std::atomic<bool> cancel{true};
     const ConversionResult cancelled =
-        writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options(&cancel));
+        writer.write(record, out.c_str(), OptionsFor("in.wfm", true, &cancel));
     EXPECT_EQ(cancelled.status, ConversionStatus::kCancelled);
     EXPECT_EQ(ReadWholeFile(out), "earlier");
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
 
     // With replace it is replaced.
-    ASSERT_TRUE(writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options()).ok());
+    ASSERT_TRUE(writer.write(record, out.c_str(), OptionsFor("in.wfm", true)).ok());
     EXPECT_NE(ReadWholeFile(out), "earlier");
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
 
     // A cancel where there was none leaves nothing.
     const std::string fresh = dir.file(std::string("fresh.") + writer.name);
-    EXPECT_EQ(writer.write(record, fresh.c_str(), RequestFor("in.wfm"), Options(&cancel)).status,
+    EXPECT_EQ(writer.write(record, fresh.c_str(), OptionsFor("in.wfm", false, &cancel)).status,
               ConversionStatus::kCancelled);
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
 
     // A folder that is not there: the open fails and nothing is made.
     const std::string nowhere = dir.file("missing/out");
-    const ConversionResult missing =
-        writer.write(record, nowhere.c_str(), RequestFor("in.wfm"), Options());
+    const ConversionResult missing = writer.write(record, nowhere.c_str(), OptionsFor("in.wfm"));
     EXPECT_EQ(missing.status, ConversionStatus::kOutputOpenFailed);
     EXPECT_EQ(missing.systemError, ENOENT);
   }
@@ -545,8 +538,7 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
     small.rlim_cur = 64 * 1024;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ConversionResult result =
-        writer.write(record, out.c_str(), RequestFor("in.wfm", true), Options());
+    const ConversionResult result = writer.write(record, out.c_str(), OptionsFor("in.wfm", true));
     setrlimit(RLIMIT_FSIZE, &earlier);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.status, ConversionStatus::kOutputWriteFailed);
@@ -559,16 +551,15 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
     // The libraries are in order for the next file of the batch.
     const std::string next = dir.file(std::string("next.") + writer.name);
-    EXPECT_TRUE(writer.write(record, next.c_str(), RequestFor("in.wfm"), Options()).ok());
+    EXPECT_TRUE(writer.write(record, next.c_str(), OptionsFor("in.wfm")).ok());
 
     if (testing::FileExists("/dev/full")) {
-      const ConversionResult full =
-          writer.write(record, "/dev/full", RequestFor("in.wfm", true), Options());
+      const ConversionResult full = writer.write(record, "/dev/full", OptionsFor("in.wfm", true));
       EXPECT_EQ(full.status, ConversionStatus::kOutputWriteFailed);
       if (writer.exactErrors) {
         EXPECT_EQ(full.systemError, ENOSPC);
         // A device that takes the bytes is written to, with no reading back.
-        EXPECT_TRUE(writer.write(record, "/dev/null", RequestFor("in.wfm", true), Options()).ok());
+        EXPECT_TRUE(writer.write(record, "/dev/null", OptionsFor("in.wfm", true)).ok());
       }
       EXPECT_NE(full.systemError, 0);
     }

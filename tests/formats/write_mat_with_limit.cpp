@@ -17,16 +17,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::uint64_t limit = std::strtoull(argv[3], nullptr, 10);
-  korvane::ExportRequest request;
   const std::string input = argv[1];
-  request.fileName = input.substr(input.find_last_of('/') + 1);
   korvane::ConversionOptions options;
+  options.inputName = input.substr(input.find_last_of('/') + 1);
   options.streams = korvane::StreamHandling::kCountFirst;
   const korvane::ConversionResult result = korvane::ConvertWaveFileWith(
       argv[1], argv[2],
       [&](const korvane::WaveRecord& record, const char* output,
           const korvane::ConversionOptions& given) {
-        return korvane::WriteMatVersionFor(record, output, request, given, &korvane::WriteMatFile,
+        return korvane::WriteMatVersionFor(record, output, given, &korvane::WriteMatFile,
                                            limit);
       },
       options);

@@ -1,0 +1,10 @@
+// An existing file opened for writing as it is, not truncated, for a library
+// that takes a file descriptor (libsndfile).
+#pragma once
+
+namespace korvane {
+
+// The descriptor, or -1 with errno set.
+int OpenFileForWriting(const char* path);
+
+}  // namespace korvane
