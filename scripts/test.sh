@@ -17,6 +17,9 @@ done
 echo "== native tests"
 ctest --preset native -j "$jobs"
 
+echo "== core tests again on an emulated processor without AVX-512 (a minute or two)"
+scripts/emulated-cpu-tests.sh build/native
+
 echo "== korvane-convert --whole over more than 4 GiB of samples (a minute or two)"
 build/native/tests/korvane_whole_file_tests
 
