@@ -1,6 +1,6 @@
 // Rows per second of the table text, without the disk: the converter's row
-// formatting, with the wide registers where this processor has them (/1) and
-// without (/0), against one snprintf per row.
+// formatting with the wide backend of the batches (/1) and the plain one
+// (/0), against one snprintf per row.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,16 +47,23 @@ struct Fixture {
   korvane::DerivedQuantities quantities;
 };
 
-korvane::TableRowFormatter::WideRegisters WideRegistersOf(std::int64_t argument) {
-  return argument != 0 ? korvane::TableRowFormatter::WideRegisters::kWhereAvailable
-                       : korvane::TableRowFormatter::WideRegisters::kNever;
+// The backend of argument 1 (wide) or 0 (plain); the wide one only where
+// this processor runs it (else the benchmark says so and stops).
+const korvane::ExponentialBatches* BatchesOf(benchmark::State& state, std::int64_t argument) {
+  if (argument == 0) return &korvane::PlainExponentialBatches();
+  if (!korvane::WideExponentialBatchesRunHere()) {
+    state.SkipWithError("no wide registers on this processor");
+    return nullptr;
+  }
+  return korvane::WideExponentialBatches();
 }
 
 void RowsBenchmark(benchmark::State& state, int bits) {
+  const korvane::ExponentialBatches* batches = BatchesOf(state, state.range(0));
+  if (batches == nullptr) return;
   const Fixture fixture(bits);
   const korvane::TableRowFormatter formatter(fixture.quantities, fixture.samples(), kRows,
-                                             korvane::LocalDateTime{2024, 1, 1, 0, 0},
-                                             WideRegistersOf(state.range(0)));
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -102,6 +109,8 @@ namespace {
 // Rows far into the largest record (16-bit, the header of the largest-input
 // benchmark), where seven digits repeat the same time for runs of rows.
 void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
+  const korvane::ExponentialBatches* batches = BatchesOf(state, state.range(1));
+  if (batches == nullptr) return;
   static const std::vector<unsigned char> samples(268435456, 0);
   korvane::WaveFileBuilder wave;
   wave.spanFirst(0)
@@ -117,7 +126,7 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
   std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
   const korvane::TableRowFormatter formatter(
       korvane::ComputeDerivedQuantities(header), samples.data(), 134217728,
-      korvane::LocalDateTime{2024, 1, 1, 0, 0}, WideRegistersOf(state.range(1)));
+      korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
   const std::int64_t first = state.range(0);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   for (auto _ : state) {

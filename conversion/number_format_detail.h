@@ -332,8 +332,8 @@ inline std::uint64_t SevenDigitText(std::uint32_t n) {
 // The seven printed digits of a scaled magnitude y meant to lie in [10^6,
 // 10^7), as a number and as SevenDigitText; 0 where the quick path cannot
 // decide (y outside that range, within the margin of a rounding boundary,
-// or rounding up to 10^7). exponential_batches.cpp does the same in each
-// vector lane.
+// or rounding up to 10^7). The batches of exponential_batches.h do the
+// same, value by value or in each vector lane.
 inline std::uint32_t QuickSevenDigitNumber(double scaled) {
   if (!(scaled >= 1e6 && scaled < 1e7)) return 0;
   const std::uint32_t whole = static_cast<std::uint32_t>(scaled);
@@ -369,10 +369,13 @@ inline char* AppendQuickText(std::uint64_t digits, std::uint64_t exponentWord, c
   return out + 13;
 }
 
-// The reverse for a finished text: its digits and exponent word as
-// AppendQuickText takes them, when it has the shape "d.dddddde+ddd" (with
-// '-' in front or not) that AppendQuickText writes back byte for byte;
-// false, and nothing set, otherwise.
+// The reverse for a finished text: its first eight characters after any
+// '-' as digits and the five after them as the exponent word, as
+// AppendQuickText takes them. It checks the length alone (13 characters
+// not beginning with '-', or 14 beginning with it), not the characters: any
+// text of that length comes back byte for byte from AppendQuickText,
+// "d.dddddde+ddd" as well as zero and the legacy markers ("1.#QNAN0e+000").
+// False, and nothing set, for another length.
 inline bool SplitQuickText(const char* text, std::size_t length, std::uint64_t* digits,
                            std::uint64_t* exponentWord) {
   const bool negative = text[0] == '-';

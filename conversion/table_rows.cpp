@@ -45,14 +45,14 @@ struct TableRowFormatter::AmplitudeBatch {
 
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples, std::int64_t rowCount,
-                                     const LocalDateTime& now, WideRegisters wideRegisters)
+                                     const LocalDateTime& now, const ExponentialBatches& batches)
     : quantities_(quantities),
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
       rowCount_(rowCount),
       now_(now),
-      wide_(wideRegisters == WideRegisters::kWhereAvailable && ExponentialBatchesAvailable()),
-      amplitudeCaches_(quantities.sampleWidth == 4 && !wide_ &&
+      batches_(&batches),
+      amplitudeCaches_(quantities.sampleWidth == 4 && !batches.rowsInBatches &&
                        rowCount >= kAmplitudeCacheThreshold) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
     amplitudeTexts_.resize(65536 * kCachedTextStride);
@@ -62,7 +62,7 @@ TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
           AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.amplitudeStep), slot + 1);
       slot[0] = static_cast<char>(end - (slot + 1));
     }
-    if (wide_) {
+    if (batches_->rowsInBatches) {
       amplitudeWords16_.assign(2 * 65536, 0);
       for (std::size_t k = 0; k < 65536; ++k) {
         const char* slot = &amplitudeTexts_[k * kCachedTextStride];
@@ -141,10 +141,10 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
     out = AppendAmplitudeAndEnd(source, i - first, out);
   }
-  const bool batchAmplitudes = wide_ && quantities_.sampleWidth == 4;
-  const bool wideRows = wide_ && quantities_.timeStep > 0.0 &&
-                        std::isfinite(quantities_.timeStep) &&
-                        (batchAmplitudes || !amplitudeWords16_.empty());
+  const bool batchAmplitudes = batches_->rowsInBatches && quantities_.sampleWidth == 4;
+  const bool batchedRows = batches_->rowsInBatches && quantities_.timeStep > 0.0 &&
+                           std::isfinite(quantities_.timeStep) &&
+                           (batchAmplitudes || !amplitudeWords16_.empty());
   AmplitudeBatch batch;
   if (batchAmplitudes) source.batch = &batch;
   const TimeColumn times(quantities_.timeStep);
@@ -152,11 +152,11 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   while (row < last) {
     std::int64_t until;
     const bool runs = times.RunsWorthFinding(row, last, &until);
-    if (wideRows) {
+    if (batchedRows) {
       const DecadeTimeTexts decade(quantities_.timeStep, row);
       if (decade.usable() && until <= kRowsExactInDoubles) {
-        out = AppendWidePlainRows(row, until, first, decade,
-                                  runs ? TimeRuns::kLong : TimeRuns::kShort, source, out);
+        out = AppendBatchedPlainRows(row, until, first, decade,
+                                     runs ? TimeRuns::kLong : TimeRuns::kShort, source, out);
         row = until;
         continue;
       }
@@ -167,8 +167,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
       const std::int64_t end = until - row > batchRows ? row + batchRows : until;
       if (batchAmplitudes) {
         batch.firstIndex = row - first;
-        AmplitudeTextBatch32(samples + (row - first) * 4, static_cast<int>(end - row),
-                             quantities_.amplitudeStep, batch.digits, batch.exponents);
+        batches_->amplitudeTextBatch32(samples + (row - first) * 4, static_cast<int>(end - row),
+                                       quantities_.amplitudeStep, batch.digits, batch.exponents);
       }
       out = AppendPlainRows(row, end, first, runs, times, source, out);
       row = end;
@@ -177,9 +177,10 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   return out;
 }
 
-char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
-                                             const DecadeTimeTexts& decade, TimeRuns runs,
-                                             const AmplitudeSource& source, char* out) const {
+char* TableRowFormatter::AppendBatchedPlainRows(std::int64_t row, std::int64_t end,
+                                                std::int64_t first, const DecadeTimeTexts& decade,
+                                                TimeRuns runs, const AmplitudeSource& source,
+                                                char* out) const {
   const double step = quantities_.timeStep;
   const std::uint64_t timeExponent = decade.exponentWord();
   std::uint64_t timeDigits[kExponentialBatchSize];
@@ -189,7 +190,7 @@ char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end,
   while (row < end) {
     const int count =
         static_cast<int>(end - row < kExponentialBatchSize ? end - row : kExponentialBatchSize);
-    const int left = TimeDigitBatch(row, count, step, decade.scale(), runs, timeDigits);
+    const int left = batches_->timeDigitBatch(row, count, step, decade.scale(), runs, timeDigits);
     for (int k = 0; k < count && left > 0; ++k) {
       // Near a rounding boundary, or past the decade: the exact text,
       // when it still has the decade's exponent.
@@ -206,8 +207,8 @@ char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end,
     const std::int64_t index = row - first;
     amplitudes.firstIndex = index;
     if (quantities_.sampleWidth == 4) {
-      AmplitudeTextBatch32(source.samples + index * 4, count, quantities_.amplitudeStep,
-                           amplitudes.digits, amplitudes.exponents);
+      batches_->amplitudeTextBatch32(source.samples + index * 4, count, quantities_.amplitudeStep,
+                                     amplitudes.digits, amplitudes.exponents);
     } else {
       for (int k = 0; k < count; ++k) {
         const std::size_t slot =
@@ -218,8 +219,8 @@ char* TableRowFormatter::AppendWidePlainRows(std::int64_t row, std::int64_t end,
     }
     int k = 0;
     while (k < count) {
-      k += AppendQuickRows(timeDigits + k, timeExponent, amplitudes.digits + k,
-                           amplitudes.exponents + k, count - k, &out);
+      k += batches_->appendQuickRows(timeDigits + k, timeExponent, amplitudes.digits + k,
+                                     amplitudes.exponents + k, count - k, &out);
       // A group of eight with a text to make in full, or the last few rows.
       const int slowEnd = count - k < 8 ? count : k + 8;
       for (; k < slowEnd; ++k) {

@@ -25,15 +25,13 @@ class TableRowFormatter {
   static constexpr std::size_t kMaxTitleRowLength = 32;
   static constexpr int kLabelledRows = kLabelledRowCount;
 
-  // Whether rows may be made with the wide vector registers where the
-  // processor has them (the texts are the same either way; tests make both).
-  enum class WideRegisters { kWhereAvailable, kNever };
-
   // samples holds rowCount samples of quantities.sampleWidth bytes, or is
-  // null when every block of rows is given its own samples.
+  // null when every block of rows is given its own samples. The rows are
+  // made with `batches` (the texts are the same with either backend; tests
+  // and benchmarks give each).
   TableRowFormatter(const DerivedQuantities& quantities, const unsigned char* samples,
                     std::int64_t rowCount, const LocalDateTime& now,
-                    WideRegisters wideRegisters = WideRegisters::kWhereAvailable);
+                    const ExponentialBatches& batches = ChosenExponentialBatches());
 
   std::int64_t rowCount() const { return rowCount_; }
 
@@ -62,14 +60,15 @@ class TableRowFormatter {
   char* AppendAmplitude(const AmplitudeSource& source, std::int64_t index, char* out) const;
   // ",<amplitude>,\n": the end of every row.
   char* AppendAmplitudeAndEnd(const AmplitudeSource& source, std::int64_t index, char* out) const;
-  // Plain rows row..end-1, all in the decade of time given, made eight at a
-  // time in the wide registers where their texts take the quick path.
-  char* AppendWidePlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
-                            const DecadeTimeTexts& decade, TimeRuns runs,
-                            const AmplitudeSource& source, char* out) const;
+  // Plain rows row..end-1, all in the decade of time given, made in
+  // batches, eight rows at a time where their texts take the quick path.
+  char* AppendBatchedPlainRows(std::int64_t row, std::int64_t end, std::int64_t first,
+                               const DecadeTimeTexts& decade, TimeRuns runs,
+                               const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
-  // rows share a time text, one row after the other (where the wide rows do
-  // not apply: other processors, negative steps, short 16-bit tables).
+  // rows share a time text, one row after the other (where the batched rows
+  // do not apply: a backend that makes rows faster so, negative steps, short
+  // 16-bit tables).
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
                         const TimeColumn& times, const AmplitudeSource& source, char* out) const;
 
@@ -85,12 +84,12 @@ class TableRowFormatter {
   static constexpr std::size_t kCachedTextStride = 16;
   std::vector<char> amplitudeTexts_;
   // 32-bit amplitudes have too many possible values for such a table: their
-  // texts are made eight at a time in wide registers, or else remembered as
-  // they are met, in long tables.
-  bool wide_;
-  // With them, the 16-bit texts above as the digits and exponent words the
-  // wide rows are made of (two words per sample; 0 where a text has another
-  // shape).
+  // texts are made a batch at a time where the backend makes rows in
+  // batches, or else remembered as they are met, in long tables.
+  const ExponentialBatches* batches_;
+  // Where rows are made in batches, the 16-bit texts above as the digits and
+  // exponent words they are made of (two words per sample; 0 where a text
+  // has another length).
   std::vector<std::uint64_t> amplitudeWords16_;
   AmplitudeTextCachePool amplitudeCaches_;
 };

@@ -14,13 +14,13 @@
 
 namespace korvane {
 
-namespace {
-
 std::uint32_t LibdeflateCrc32(std::uint32_t crc, const unsigned char* data, std::size_t size) {
   return static_cast<std::uint32_t>(libdeflate_crc32(crc, data, size));
 }
 
 #ifdef KORVANE_HAVE_FOLDING
+
+namespace {
 
 // The bytes are a polynomial over GF(2), first bit highest; the CRC is its
 // remainder modulo the zip's polynomial (bit-reflected, as the bytes are
@@ -67,8 +67,8 @@ KORVANE_FOLDING inline __m128i Fold16(__m128i block, __m128i factors, __m128i da
                        data);
 }
 
-KORVANE_FOLDING std::uint32_t FoldedCrc32(std::uint32_t crc, const unsigned char* data,
-                                          std::size_t size) {
+KORVANE_FOLDING std::uint32_t FoldedCrc32Of(std::uint32_t crc, const unsigned char* data,
+                                            std::size_t size) {
   if (size < kStride) return LibdeflateCrc32(crc, data, size);
   const __m512i factors256 = _mm512_set_epi64(
       static_cast<long long>(kSecondHalf256), static_cast<long long>(kFirstHalf256),
@@ -114,26 +114,28 @@ KORVANE_FOLDING std::uint32_t FoldedCrc32(std::uint32_t crc, const unsigned char
   return LibdeflateCrc32(0xffffffffu, last, 16 + size);
 }
 
-using Crc32Function = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
+}  // namespace
 
-Crc32Function ChooseCrc32() {
+Crc32Function FoldedCrc32() { return &FoldedCrc32Of; }
+
+bool FoldedCrc32RunsHere() {
   __builtin_cpu_init();
-  const bool folding = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") &&
-                       __builtin_cpu_supports("pclmul");
-  return folding ? &FoldedCrc32 : &LibdeflateCrc32;
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") &&
+         __builtin_cpu_supports("pclmul");
 }
+
+#else
+
+Crc32Function FoldedCrc32() { return nullptr; }
+
+bool FoldedCrc32RunsHere() { return false; }
 
 #endif  // KORVANE_HAVE_FOLDING
 
-}  // namespace
-
 std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t size) {
-#ifdef KORVANE_HAVE_FOLDING
-  static const Crc32Function chosen = ChooseCrc32();
+  // Asked of the processor once; every later call takes the same way.
+  static const Crc32Function chosen = FoldedCrc32RunsHere() ? FoldedCrc32() : &LibdeflateCrc32;
   return chosen(crc, data, size);
-#else
-  return LibdeflateCrc32(crc, data, size);
-#endif
 }
 
 }  // namespace korvane

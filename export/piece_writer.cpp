@@ -1,13 +1,9 @@
 #include "export/piece_writer.h"
 
-#include <utility>
-
 namespace korvane {
 
-PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces,
-                         BeforeWrite beforeWrite)
+PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces)
     : output_(output),
-      beforeWrite_(std::move(beforeWrite)),
       pieceBytes_(pieceBytes),
       pieces_(pieces < 2 ? 2 : pieces),
       memory_(AllocateRingMemory(pieceBytes_ * pieces_)),
@@ -44,9 +40,7 @@ void PieceWriter::WriteQueued() {
     while (written_ < handed_ && error_ == 0) {
       const std::size_t index = written_ % pieces_;
       const std::size_t size = sizes_[index];
-      const std::size_t number = written_;
       lock.unlock();
-      if (beforeWrite_) beforeWrite_(number, At(index), size);
       const int error = output_->Write(reinterpret_cast<const char*>(At(index)), size);
       lock.lock();
       if (error != 0) {

@@ -9,7 +9,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,15 +20,8 @@ namespace korvane {
 
 class PieceWriter {
  public:
-  // Run on the writing thread just before each piece is written, with the
-  // piece's number (0, 1, ... in the order handed over), its bytes and size:
-  // it may still change them.
-  using BeforeWrite =
-      std::function<void(std::size_t number, unsigned char* piece, std::size_t size)>;
-
   // Starts the writing thread; output must outlive the writer.
-  PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces,
-              BeforeWrite beforeWrite = nullptr);
+  PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces);
   // Writes what was handed over, as Finish does.
   ~PieceWriter();
 
@@ -54,7 +46,6 @@ class PieceWriter {
   unsigned char* At(std::size_t index) const { return memory_.get() + index * pieceBytes_; }
 
   TableOutput* output_;
-  BeforeWrite beforeWrite_;
   std::size_t pieceBytes_;
   std::size_t pieces_;
   RingMemory memory_;  // not cleared: each piece is filled before use

@@ -7,12 +7,20 @@
 #include "export/past_cache.h"
 
 // The loops below are built twice, for processors with AVX2 and for any,
-// and the loader picks one: the same operations in wider registers, so the
-// same values. Not on Windows, whose loader picks no clones (no ifunc).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(_WIN32)
-#define KORVANE_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+// and one of the two is chosen once (SampleValueLoopsInUse): the same
+// operations in wider registers, so the same values. The compiler's own
+// clones (target_clones) would choose through the loader, which the Windows
+// toolchain has not; explicit twins work with both.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KORVANE_HAVE_WIDE_LOOPS 1
+#define KORVANE_WIDE_LOOPS __attribute__((target("avx2")))
+#endif
+// What the loops are made of is inlined into each twin, and so compiled
+// for that twin's registers.
+#if defined(__GNUC__)
+#define KORVANE_INLINE inline __attribute__((always_inline))
 #else
-#define KORVANE_WIDE_LOOPS
+#define KORVANE_INLINE inline
 #endif
 
 namespace korvane {
@@ -29,7 +37,7 @@ constexpr bool kLittleEndian = false;
 #endif
 
 template <typename T>
-inline void Store(unsigned char* out, T value) {
+KORVANE_INLINE void Store(unsigned char* out, T value) {
   if (kLittleEndian) {
     std::memcpy(out, &value, sizeof value);
   } else {
@@ -41,14 +49,14 @@ inline void Store(unsigned char* out, T value) {
   }
 }
 
-inline std::int16_t Load16(const unsigned char* samples, std::int64_t i) {
+KORVANE_INLINE std::int16_t Load16(const unsigned char* samples, std::int64_t i) {
   if (!kLittleEndian) return Sample16At(samples, i);
   std::int16_t sample;
   std::memcpy(&sample, samples + 2 * i, sizeof sample);
   return sample;
 }
 
-inline std::int32_t Load32(const unsigned char* samples, std::int64_t i) {
+KORVANE_INLINE std::int32_t Load32(const unsigned char* samples, std::int64_t i) {
   if (!kLittleEndian) return Sample32At(samples, i);
   std::int32_t sample;
   std::memcpy(&sample, samples + 4 * i, sizeof sample);
@@ -59,7 +67,8 @@ inline std::int32_t Load32(const unsigned char* samples, std::int64_t i) {
 // firstSample + k: exact below 2^53, so the same double, and with k a 32-bit
 // integer the processor converts several at a time. put(k, time).
 template <typename Put>
-inline void ForEachTime(double step, std::int64_t firstSample, std::int64_t count, Put put) {
+KORVANE_INLINE void ForEachTime(double step, std::int64_t firstSample, std::int64_t count,
+                                Put put) {
   constexpr std::int64_t kRun = std::int64_t{1} << 30;
   for (std::int64_t done = 0; done < count; done += kRun) {
     const double base = static_cast<double>(firstSample + done);
@@ -71,7 +80,7 @@ inline void ForEachTime(double step, std::int64_t firstSample, std::int64_t coun
 // The loops of SampleAmplitude without its per-sample call and width test:
 // the same arithmetic, a block at a time. put(k, amplitude).
 template <typename Put>
-inline void ForEachAmplitude(double step, const SampleView& block, Put put) {
+KORVANE_INLINE void ForEachAmplitude(double step, const SampleView& block, Put put) {
   // Copied, so that the compiler need not fear the output overlapping them.
   const unsigned char* samples = block.bytes;
   const std::int64_t count = block.count;
@@ -92,7 +101,7 @@ inline void ForEachAmplitude(double step, const SampleView& block, Put put) {
 constexpr std::int64_t kStaged = 2048;
 
 template <typename T, typename Fill>
-inline void FillValues(T* out, std::int64_t count, ValueStores stores, Fill fill) {
+KORVANE_INLINE void FillValues(T* out, std::int64_t count, ValueStores stores, Fill fill) {
   if (stores == ValueStores::kCached) {
     fill(0, count, out);
     return;
@@ -108,23 +117,21 @@ inline void FillValues(T* out, std::int64_t count, ValueStores stores, Fill fill
   EndCopiesPastCache();
 }
 
-}  // namespace
-
-KORVANE_WIDE_LOOPS void PutSampleTimes(double timeStep, std::int64_t firstSample,
-                                       std::int64_t count, unsigned char* out) {
+// The four loops, each inlined into both twins below.
+KORVANE_INLINE void PutTimes(double timeStep, std::int64_t firstSample, std::int64_t count,
+                             unsigned char* out) {
   ForEachTime(timeStep, firstSample, count,
               [out](std::int64_t k, double time) { Store(out + 8 * k, time); });
 }
 
-KORVANE_WIDE_LOOPS void PutSampleAmplitudes(double amplitudeStep, const SampleView& block,
-                                            unsigned char* out) {
+KORVANE_INLINE void PutAmplitudes(double amplitudeStep, const SampleView& block,
+                                  unsigned char* out) {
   ForEachAmplitude(amplitudeStep, block,
                    [out](std::int64_t k, float amplitude) { Store(out + 4 * k, amplitude); });
 }
 
-KORVANE_WIDE_LOOPS void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample,
-                                        std::int64_t count, double* times, ValueStores stores) {
-  const double step = record.quantities.timeStep;
+KORVANE_INLINE void FillTimes(double step, std::int64_t firstSample, std::int64_t count,
+                              double* times, ValueStores stores) {
   FillValues(times, count, stores, [&](std::int64_t first, std::int64_t part, double* values) {
     // Sample firstSample + first + k is exact in double however it is split.
     ForEachTime(step, firstSample + first, part,
@@ -132,9 +139,8 @@ KORVANE_WIDE_LOOPS void FillSampleTimes(const WaveRecord& record, std::int64_t f
   });
 }
 
-KORVANE_WIDE_LOOPS void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block,
-                                             float* amplitudes, ValueStores stores) {
-  const double step = record.quantities.amplitudeStep;
+KORVANE_INLINE void FillAmplitudes(double step, const SampleView& block, float* amplitudes,
+                                   ValueStores stores) {
   FillValues(
       amplitudes, block.count, stores, [&](std::int64_t first, std::int64_t part, float* values) {
         SampleView slice = block;
@@ -143,6 +149,87 @@ KORVANE_WIDE_LOOPS void FillSampleAmplitudes(const WaveRecord& record, const Sam
         ForEachAmplitude(step, slice,
                          [values](std::int64_t k, float amplitude) { values[k] = amplitude; });
       });
+}
+
+void PutTimesPlain(double timeStep, std::int64_t firstSample, std::int64_t count,
+                   unsigned char* out) {
+  PutTimes(timeStep, firstSample, count, out);
+}
+void PutAmplitudesPlain(double amplitudeStep, const SampleView& block, unsigned char* out) {
+  PutAmplitudes(amplitudeStep, block, out);
+}
+void FillTimesPlain(double step, std::int64_t firstSample, std::int64_t count, double* times,
+                    ValueStores stores) {
+  FillTimes(step, firstSample, count, times, stores);
+}
+void FillAmplitudesPlain(double step, const SampleView& block, float* amplitudes,
+                         ValueStores stores) {
+  FillAmplitudes(step, block, amplitudes, stores);
+}
+constexpr SampleValueLoops kPlainLoops = {"plain", &PutTimesPlain, &PutAmplitudesPlain,
+                                          &FillTimesPlain, &FillAmplitudesPlain};
+
+#ifdef KORVANE_HAVE_WIDE_LOOPS
+KORVANE_WIDE_LOOPS void PutTimesWide(double timeStep, std::int64_t firstSample, std::int64_t count,
+                                     unsigned char* out) {
+  PutTimes(timeStep, firstSample, count, out);
+}
+KORVANE_WIDE_LOOPS void PutAmplitudesWide(double amplitudeStep, const SampleView& block,
+                                          unsigned char* out) {
+  PutAmplitudes(amplitudeStep, block, out);
+}
+KORVANE_WIDE_LOOPS void FillTimesWide(double step, std::int64_t firstSample, std::int64_t count,
+                                      double* times, ValueStores stores) {
+  FillTimes(step, firstSample, count, times, stores);
+}
+KORVANE_WIDE_LOOPS void FillAmplitudesWide(double step, const SampleView& block, float* amplitudes,
+                                           ValueStores stores) {
+  FillAmplitudes(step, block, amplitudes, stores);
+}
+constexpr SampleValueLoops kWideLoops = {"wide", &PutTimesWide, &PutAmplitudesWide, &FillTimesWide,
+                                         &FillAmplitudesWide};
+#endif
+
+}  // namespace
+
+const SampleValueLoops& PlainSampleValueLoops() { return kPlainLoops; }
+
+#ifdef KORVANE_HAVE_WIDE_LOOPS
+const SampleValueLoops* WideSampleValueLoops() { return &kWideLoops; }
+bool WideSampleValueLoopsRunHere() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+const SampleValueLoops* WideSampleValueLoops() { return nullptr; }
+bool WideSampleValueLoopsRunHere() { return false; }
+#endif
+
+const SampleValueLoops& SampleValueLoopsInUse() {
+  // Asked of the processor once; every later call gets the same loops.
+  static const SampleValueLoops& chosen =
+      WideSampleValueLoopsRunHere() ? *WideSampleValueLoops() : kPlainLoops;
+  return chosen;
+}
+
+void PutSampleTimes(double timeStep, std::int64_t firstSample, std::int64_t count,
+                    unsigned char* out) {
+  SampleValueLoopsInUse().putTimes(timeStep, firstSample, count, out);
+}
+
+void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned char* out) {
+  SampleValueLoopsInUse().putAmplitudes(amplitudeStep, block, out);
+}
+
+void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
+                     double* times, ValueStores stores) {
+  SampleValueLoopsInUse().fillTimes(record.quantities.timeStep, firstSample, count, times, stores);
+}
+
+void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes,
+                          ValueStores stores) {
+  SampleValueLoopsInUse().fillAmplitudes(record.quantities.amplitudeStep, block, amplitudes,
+                                         stores);
 }
 
 }  // namespace korvane

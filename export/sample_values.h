@@ -28,4 +28,26 @@ void PutSampleTimes(double timeStep, std::int64_t firstSample, std::int64_t coun
                     unsigned char* out);
 void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned char* out);
 
+// The loops behind the four functions above, with their contracts (the
+// record given as its steps), built twice: plainly, and in the AVX2
+// registers of x86-64 processors that have them. The functions above take
+// the loops chosen once for this processor; tests call each directly.
+struct SampleValueLoops {
+  const char* name;  // "wide" or "plain"
+  void (*putTimes)(double timeStep, std::int64_t firstSample, std::int64_t count,
+                   unsigned char* out);
+  void (*putAmplitudes)(double amplitudeStep, const SampleView& block, unsigned char* out);
+  void (*fillTimes)(double timeStep, std::int64_t firstSample, std::int64_t count, double* times,
+                    ValueStores stores);
+  void (*fillAmplitudes)(double amplitudeStep, const SampleView& block, float* amplitudes,
+                         ValueStores stores);
+};
+const SampleValueLoops& PlainSampleValueLoops();
+// Null in a build for processors that cannot have them (not x86-64); they
+// run only where WideSampleValueLoopsRunHere().
+const SampleValueLoops* WideSampleValueLoops();
+bool WideSampleValueLoopsRunHere();
+// The loops chosen for this processor, on the first call and kept.
+const SampleValueLoops& SampleValueLoopsInUse();
+
 }  // namespace korvane

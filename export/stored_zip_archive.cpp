@@ -7,7 +7,6 @@
 
 #include "conversion/writer_output.h"
 #include "export/crc32.h"
-#include "export/crc32_combine.h"
 
 namespace korvane {
 
@@ -116,68 +115,16 @@ bool StoredZipArchive::AddText(const std::string& name, std::string bytes) {
 }
 
 void StoredZipArchive::Flush() {
-  if (used_ > 0) {
-    writer_->Write(used_);
-    ++pieceNumber_;
-  }
+  if (used_ > 0) writer_->Write(used_);
   used_ = 0;
   if (writeError_ == 0) writeError_ = writer_->error();
 }
 
-void StoredZipArchive::PutCrc(Entry& entry) {
-  for (int byte = 0; byte < 4; ++byte) {
-    if (used_ == kPieceBytes) Flush();
-    if (entry.checksumLater) {
-      steps().push_back({ChecksumStep::kCrcByte, &entry, 0, 0, used_, byte});
-      piece()[used_] = 0;
-    } else {
-      piece()[used_] = static_cast<unsigned char>(entry.crc >> (8 * byte));
-    }
-    ++used_;
-  }
-  offset_ += 4;
-}
-
-void StoredZipArchive::ChecksumPart(Entry& entry, std::size_t from, std::uint32_t* run,
-                                    std::uint64_t* runLength) {
-  const std::size_t size = used_ - from;
-  if (size == 0) return;
-  if (writerChecksumEvery_ > 0 && size == kPieceBytes &&
-      pieceNumber_ % writerChecksumEvery_ == writerChecksumEvery_ - 1) {
-    if (*runLength > 0) {
-      steps().push_back({ChecksumStep::kMadePart, &entry, *run, *runLength, 0, 0});
-      *run = 0;
-      *runLength = 0;
-    }
-    steps().push_back({ChecksumStep::kPiecePart, &entry, 0, size, from, 0});
-    entry.checksumLater = true;
-    return;
-  }
-  *run = Crc32(*run, piece() + from, size);
-  *runLength += size;
-}
-
-void StoredZipArchive::BeforeWrite(std::size_t number, unsigned char* piece) {
-  std::vector<ChecksumStep>& steps = steps_[number % steps_.size()];
-  for (const ChecksumStep& step : steps) {
-    Entry& entry = *step.entry;
-    switch (step.kind) {
-      case ChecksumStep::kMadePart:
-      case ChecksumStep::kPiecePart: {
-        const std::uint32_t crc = step.kind == ChecksumStep::kMadePart
-                                      ? step.crc
-                                      : Crc32(0, piece + step.offset, step.length);
-        const std::uint32_t shift =
-            step.length == kPieceBytes ? pieceShift_ : Crc32LengthShift(step.length);
-        entry.writerCrc = Crc32Combine(entry.writerCrc, crc, shift);
-        break;
-      }
-      case ChecksumStep::kCrcByte:
-        piece[step.offset] = static_cast<unsigned char>(entry.writerCrc >> (8 * step.byte));
-        break;
-    }
-  }
-  steps.clear();
+void StoredZipArchive::PutCrc(const Entry& entry) {
+  unsigned char bytes[4];
+  for (int byte = 0; byte < 4; ++byte)
+    bytes[byte] = static_cast<unsigned char>(entry.crc >> (8 * byte));
+  Put(bytes, sizeof bytes);
 }
 
 void StoredZipArchive::Put(const void* data, std::size_t size) {
@@ -216,16 +163,14 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
   if (sizesZip64) header.U16(kZip64ExtraId).U16(16).U64(0).U64(0);
   Put(header.data(), header.size());
 
-  // The CRC of the entry's bytes the making thread checksummed since the
-  // last part the writing thread took, and from where in the piece the bytes
-  // are not yet checksummed.
-  std::uint32_t run = 0;
-  std::uint64_t runLength = 0;
+  // The CRC of the entry's bytes so far, and from where in the piece the
+  // bytes are not yet checksummed.
+  std::uint32_t crc = 0;
   std::size_t from = used_;
   std::uint64_t left = entry.size;
   while (left > 0) {
     if (used_ == kPieceBytes) {
-      ChecksumPart(entry, from, &run, &runLength);
+      crc = Crc32(crc, piece() + from, used_ - from);
       Flush();
       from = 0;
     }
@@ -243,8 +188,7 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     }
     const auto made = static_cast<std::size_t>(count);
     if (staged_) {
-      run = Crc32(run, stage_, made);
-      runLength += made;
+      crc = Crc32(crc, stage_, made);
       std::memcpy(piece() + used_, stage_, made);
       from = used_ + made;
     }
@@ -258,12 +202,7 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
     }
   }
   entry.producer.reset();  // what it holds is no longer needed
-  ChecksumPart(entry, from, &run, &runLength);
-  if (!entry.checksumLater) {
-    entry.crc = run;
-  } else if (runLength > 0) {
-    steps().push_back({ChecksumStep::kMadePart, &entry, run, runLength, 0, 0});
-  }
+  entry.crc = Crc32(crc, piece() + from, used_ - from);
 
   Fields signature;
   signature.U32(kDataDescriptorSignature);
@@ -346,12 +285,7 @@ void StoredZipArchive::WriteCentralDirectory() {
 
 ConversionResult StoredZipArchive::Close() {
   ConversionResult result;
-  steps_.assign(kPieces, {});
-  pieceShift_ = Crc32LengthShift(kPieceBytes);
-  PieceWriter writer(output_, kPieceBytes, kPieces,
-                     [this](std::size_t number, unsigned char* piece, std::size_t) {
-                       BeforeWrite(number, piece);
-                     });
+  PieceWriter writer(output_, kPieceBytes, kPieces);
   writer_ = &writer;
   for (Entry& entry : entries_) {
     result = WriteEntry(entry);

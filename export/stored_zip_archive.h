@@ -55,18 +55,10 @@ class StoredZipArchive {
   bool AddEntry(const std::string& name, std::unique_ptr<ZipEntryProducer> producer);
   bool AddText(const std::string& name, std::string bytes);
 
-  // Every nth piece wholly of one entry's bytes is checksummed by the writing
-  // thread rather than the one making the bytes (0, the default: none), for
-  // an archive whose bytes are cheap to make: the two threads then have
-  // about as much to do. The CRC fields of such an entry are filled in by
-  // the writing thread too.
-  void ChecksumOnWritingThread(std::size_t everyNthPiece) { writerChecksumEvery_ = everyNthPiece; }
-
   // Entry bytes are made a few kilobytes at a time into a buffer that stays
   // in the first-level cache, checksummed there and copied into the piece,
-  // rather than made in the piece itself; every CRC is then the making
-  // thread's. For bytes that are cheap to make: the sr export took a fifth
-  // less time so (docs/performance.md).
+  // rather than made in the piece itself. For bytes that are cheap to make,
+  // such as the sr export's (docs/performance.md).
   void StageEntryBytes() { staged_ = true; }
 
   // Writes every entry and the central directory. Returns kOk; a producer's
@@ -87,35 +79,15 @@ class StoredZipArchive {
     std::unique_ptr<ZipEntryProducer> producer;
     std::uint64_t size = 0;
     std::uint64_t headerOffset = 0;
-    std::uint32_t crc = 0;  // when known to the making thread
-    // Some of its pieces are checksummed by the writing thread, which then
-    // fills in its CRC fields; writerCrc is that thread's, the CRC of the
-    // entry's parts it has seen.
-    bool checksumLater = false;
-    std::uint32_t writerCrc = 0;
-  };
-
-  // What the writing thread does with a piece before writing it, in order.
-  struct ChecksumStep {
-    enum Kind { kMadePart, kPiecePart, kCrcByte } kind;
-    Entry* entry;
-    std::uint32_t crc;     // kMadePart: the CRC the making thread found
-    std::uint64_t length;  // kMadePart, kPiecePart: bytes of the part
-    std::size_t offset;    // kPiecePart: where in the piece; kCrcByte: the byte to fill in
-    int byte;              // kCrcByte: which byte of the CRC, 0 the lowest
+    std::uint32_t crc = 0;  // once its bytes are written
   };
 
   ConversionResult WriteEntry(Entry& entry);
   void WriteCentralDirectory();
   void Put(const void* data, std::size_t size);
-  void PutCrc(Entry& entry);
-  // Checksums the entry's bytes from `from` to the end of the piece so far:
-  // into *run (of *runLength bytes), or by the writing thread.
-  void ChecksumPart(Entry& entry, std::size_t from, std::uint32_t* run, std::uint64_t* runLength);
+  void PutCrc(const Entry& entry);
   void Flush();
-  void BeforeWrite(std::size_t number, unsigned char* piece);
   unsigned char* piece() const { return writer_->piece(); }
-  std::vector<ChecksumStep>& steps() { return steps_[pieceNumber_ % steps_.size()]; }
 
   TableOutput* output_;
   std::uint64_t totalBytes_;
@@ -126,16 +98,11 @@ class StoredZipArchive {
   std::uint64_t offset_ = 0;       // of the next byte in the archive
   std::uint64_t entryBytes_ = 0;   // entry data written, for progress
   int writeError_ = 0;             // the first failure of the output
-  std::size_t pieceNumber_ = 0;    // of the current piece, from 0
-  std::size_t writerChecksumEvery_ = 0;
   bool staged_ = false;
   // Entry bytes made at a time when staged: 8 KiB, beside the samples they
   // are made of in the first-level cache.
   static constexpr std::size_t kStageBytes = 1 << 13;
   alignas(64) unsigned char stage_[kStageBytes];
-  std::uint32_t pieceShift_ = 0;  // Crc32LengthShift of a whole piece
-  // For each piece of the writer's ring: the steps before it is written.
-  std::vector<std::vector<ChecksumStep>> steps_;
   ProgressSink progress_;
   std::uint16_t dosTime_ = 0;
   std::uint16_t dosDate_ = 0;

@@ -102,6 +102,17 @@ EOF2
   fi
 fi
 
+# The core tests run once more on an emulated processor without the
+# 512-bit registers (scripts/emulated-cpu-tests.sh), with qemu-x86_64 from
+# qemu-user, wherever the step above has not installed it already. Without
+# the recommended qemu-user-binfmt, which would hand every i386 program to
+# this qemu (Debian 12's 7.2, which the step above replaces where it is
+# needed for i386 programs).
+if ! dpkg-query -W -f='${Status}' qemu-user 2>/dev/null | grep -q "ok installed"; then
+  apt_update
+  apt_get install -y -qq --no-install-recommends qemu-user >/dev/null
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

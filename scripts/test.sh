@@ -17,6 +17,9 @@ done
 echo "== native tests"
 ctest --preset native -j "$jobs"
 
+echo "== core tests again on an emulated processor without AVX-512 (a minute or two)"
+scripts/emulated-cpu-tests.sh build/native
+
 # Debian's interpreter, which has the packages' numpy, pandas and pytest.
 echo "== Python package korvane (tests/python)"
 KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python

@@ -565,7 +565,7 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     const std::string output = "cap1." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
     const std::string command = "cd '" + dir.path().string() +
-                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + KORVANE_CLI_PATH +
+                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + testing::CliProgram() +
                                 "' -f " + format + " --overwrite cap1.wfm 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -593,7 +593,7 @@ TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
     const std::string output = "long." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
     const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string program = KORVANE_CLI_PATH;
+    const std::string program = testing::CliProgram();
     const std::vector<std::string> arguments = {"-f", format, "--overwrite", dir.file("long.wfm")};
     const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
     const pid_t child = ::fork();

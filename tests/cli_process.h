@@ -4,6 +4,7 @@
 // are turned into "\n" so that expectations hold on both systems.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ struct CliRun {
   std::string err;  // standard error, or what the terminal showed
 };
 
+// The program to run: the built korvane-convert, or the command that
+// KORVANE_CLI names instead (the emulated run of the tests gives a wrapper
+// that runs it under the same emulated processor as the tests).
+inline std::string CliProgram() {
+  const char* given = std::getenv("KORVANE_CLI");
+  return given != nullptr && *given != '\0' ? given : KORVANE_CLI_PATH;
+}
+
 inline std::string WithUnixLineEnds(const std::string& text) {
   std::string result;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -44,7 +53,7 @@ inline std::string WithUnixLineEnds(const std::string& text) {
 // The build tree's path as a Windows program sees it: under Wine a Unix path
 // is reached through drive Z:.
 inline std::string CliPath() {
-  std::string path = KORVANE_CLI_PATH;
+  std::string path = CliProgram();
   if (!path.empty() && path[0] == '/') {
     path = "Z:" + path;
     for (char& c : path) c = c == '/' ? '\\' : c;
@@ -142,7 +151,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const std::strin
   ScratchDir capture;
   const int out = ::open(capture.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = ::open(capture.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string program = KORVANE_CLI_PATH;
+  const std::string program = CliProgram();
   const std::vector<char*> argv = ArgumentVector(program, arguments);
   const pid_t child = ::fork();
   if (child == 0) ExecCli(argv, workDir, out, err);
@@ -169,7 +178,7 @@ inline CliRun RunCliOnTerminal(const std::vector<std::string>& arguments) {
 
   ScratchDir capture;
   const int out = ::open(capture.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string program = KORVANE_CLI_PATH;
+  const std::string program = CliProgram();
   const std::vector<char*> argv = ArgumentVector(program, arguments);
   const pid_t child = ::fork();
   if (child == 0) {

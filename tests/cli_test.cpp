@@ -282,7 +282,7 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   WriteWholeFile(dir.file("second.wfm"), WaveWithSamples(5));
   WriteWholeFile(dir.file("out.csv"), "earlier table\n");
   const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string program = KORVANE_CLI_PATH;
+  const std::string program = testing::CliProgram();
   const std::vector<std::string> arguments = {dir.file("long.wfm"), dir.file("second.wfm"), "-o",
                                               dir.file("out.csv")};
   const std::vector<char*> argv = testing::ArgumentVector(program, arguments);

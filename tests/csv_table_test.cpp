@@ -13,6 +13,7 @@
 #include "conversion/derived_quantities.h"
 #include "conversion/number_format.h"
 #include "conversion/table_rows.h"
+#include "tests/fast_path_backends.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
@@ -213,11 +214,11 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
   std::memcpy(header.bytes, wave.bytes().data(), kHeaderSize);
   LocalDateTime now;
   FixedClock(&now);
-  // In one go both with and without the wide registers: the same texts.
-  for (const auto wide : {TableRowFormatter::WideRegisters::kWhereAvailable,
-                          TableRowFormatter::WideRegisters::kNever}) {
+  // In one go with each backend of the batches: the same texts.
+  for (const ExponentialBatches* batches : testing::ExponentialBatchBackends()) {
+    SCOPED_TRACE(batches->name);
     const TableRowFormatter formatter(ComputeDerivedQuantities(header),
-                                      wave.bytes().data() + kHeaderSize, kRows, now, wide);
+                                      wave.bytes().data() + kHeaderSize, kRows, now, *batches);
     std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
     char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
     EXPECT_TRUE(SameRows(
@@ -244,10 +245,10 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
         expected.append(number, FormatExponentialExact(static_cast<double>(i) * step, number));
         expected += ",0.000000e+000,\n";
       }
-      for (const auto wide : {TableRowFormatter::WideRegisters::kWhereAvailable,
-                              TableRowFormatter::WideRegisters::kNever}) {
+      for (const ExponentialBatches* batches : testing::ExponentialBatchBackends()) {
+        SCOPED_TRACE(batches->name);
         const TableRowFormatter formatter(quantities, samples.data(), start + 1000, LocalDateTime{},
-                                          wide);
+                                          *batches);
         std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
         const char* end = formatter.AppendRows(start, start + 1000, text.data());
         EXPECT_TRUE(SameRows(

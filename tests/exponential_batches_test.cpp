@@ -1,8 +1,9 @@
-// Texts made eight at a time in wide registers: every time and amplitude
-// text a batch hands out is the exact formatter's, including values next to
-// rounding boundaries, across decades, at the ends of the quick range and
-// in a batch's short last group; and a value the batch cannot decide is
-// left to the full path rather than guessed.
+// Texts made a batch at a time, by each backend (the wide one and its plain
+// twin): every time and amplitude text a batch hands out is the exact
+// formatter's, including values next to rounding boundaries, across
+// decades, at the ends of the quick range and in a batch's short last
+// group; and a value the batch cannot decide is left to the full path
+// rather than guessed.
 #include "conversion/exponential_batches.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,28 @@
 #include "conversion/number_format.h"
 #include "conversion/number_format_detail.h"
 #include "conversion/time_column.h"
+#include "tests/fast_path_backends.h"
 
 namespace korvane {
 namespace {
+
+// The backends this build has: the plain one, and the wide one where the
+// build is for processors that can have it.
+std::vector<const ExponentialBatches*> Backends() {
+  std::vector<const ExponentialBatches*> backends{&PlainExponentialBatches()};
+  if (WideExponentialBatches() != nullptr) backends.push_back(WideExponentialBatches());
+  return backends;
+}
+
+class ExponentialBatchesTest : public ::testing::TestWithParam<const ExponentialBatches*> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == WideExponentialBatches()) {
+      KORVANE_REQUIRE_WIDE_BACKEND(WideExponentialBatchesRunHere(), "the wide batches");
+    }
+  }
+  const ExponentialBatches& batches() const { return *GetParam(); }
+};
 
 std::string Exact(double value) {
   char text[kMaxExponentialLength];
@@ -31,15 +51,15 @@ std::string Exact(double value) {
 // The batch's times of rows first..first+count-1 against the exact
 // formatter, made both ways (the digits must not depend on whether the
 // runs were said to be long); returns how many the batch made itself.
-int CheckTimes(double step, std::int64_t first, int count) {
+int CheckTimes(const ExponentialBatches& batches, double step, std::int64_t first, int count) {
   const DecadeTimeTexts decade(step, first);
   if (!decade.usable()) return 0;
   std::vector<std::uint64_t> digits(static_cast<std::size_t>(count));
   std::vector<std::uint64_t> inRuns(static_cast<std::size_t>(count));
   const int left =
-      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kShort, digits.data());
+      batches.timeDigitBatch(first, count, step, decade.scale(), TimeRuns::kShort, digits.data());
   const int leftInRuns =
-      TimeDigitBatch(first, count, step, decade.scale(), TimeRuns::kLong, inRuns.data());
+      batches.timeDigitBatch(first, count, step, decade.scale(), TimeRuns::kLong, inRuns.data());
   EXPECT_EQ(inRuns, digits);
   EXPECT_EQ(leftInRuns, left);
   int made = 0;
@@ -55,8 +75,7 @@ int CheckTimes(double step, std::int64_t first, int count) {
   return made;
 }
 
-TEST(ExponentialBatches, TimeTextsAreExactAcrossDecadesAndRoundingBoundaries) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, TimeTextsAreExactAcrossDecadesAndRoundingBoundaries) {
   struct Case {
     double step;
     std::int64_t first;
@@ -83,27 +102,27 @@ TEST(ExponentialBatches, TimeTextsAreExactAcrossDecadesAndRoundingBoundaries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step) + " from row " + std::to_string(c.first));
-    const int made = CheckTimes(c.step, c.first, c.count);
+    const int made = CheckTimes(batches(), c.step, c.first, c.count);
     if (c.mostlyQuick) {
       EXPECT_GE(made, c.count * 9 / 10);
     }
   }
 }
 
-TEST(ExponentialBatches, TimeTextsStayExactOnRandomStepsAndRows) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, TimeTextsStayExactOnRandomStepsAndRows) {
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> logStep(-15.0, 3.0);
   std::uniform_int_distribution<std::int64_t> row(1, std::int64_t{1} << 31);
   for (int i = 0; i < 2000; ++i) {
     const double step = std::pow(10.0, logStep(random)) * (i % 2 == 0 ? 1.0 : -1.0);
-    CheckTimes(step, row(random), 64);
+    CheckTimes(batches(), step, row(random), 64);
   }
 }
 
 // count samples through one batch against the exact formatter; returns how
 // many texts the batch made itself.
-int CheckAmplitudes(const std::vector<std::int32_t>& samples, double step) {
+int CheckAmplitudes(const ExponentialBatches& batches, const std::vector<std::int32_t>& samples,
+                    double step) {
   const int count = static_cast<int>(samples.size());
   std::vector<unsigned char> bytes(samples.size() * 4);
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -111,7 +130,7 @@ int CheckAmplitudes(const std::vector<std::int32_t>& samples, double step) {
     for (int b = 0; b < 4; ++b) bytes[4 * i + static_cast<std::size_t>(b)] = bits >> (8 * b) & 0xFF;
   }
   std::vector<std::uint64_t> digits(samples.size()), exponents(samples.size());
-  AmplitudeTextBatch32(bytes.data(), count, step, digits.data(), exponents.data());
+  batches.amplitudeTextBatch32(bytes.data(), count, step, digits.data(), exponents.data());
   int made = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (digits[i] == 0) continue;
@@ -124,8 +143,7 @@ int CheckAmplitudes(const std::vector<std::int32_t>& samples, double step) {
   return made;
 }
 
-TEST(ExponentialBatches, AmplitudeTextsAreExactForEveryKindOfSampleAndStep) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, AmplitudeTextsAreExactForEveryKindOfSampleAndStep) {
   std::mt19937_64 random(9);
   std::vector<std::int32_t> samples = {0,
                                        1,
@@ -166,18 +184,18 @@ TEST(ExponentialBatches, AmplitudeTextsAreExactForEveryKindOfSampleAndStep) {
                           std::numeric_limits<double>::quiet_NaN()};
   for (double step : steps) {
     SCOPED_TRACE("step " + std::to_string(step));
-    const int made = CheckAmplitudes(samples, step);
+    const int made = CheckAmplitudes(batches(), samples, step);
     // Ordinary steps leave only zero and rare boundary cases to the full path.
     if (std::isfinite(step) && std::fabs(step) >= 1e-20 && std::fabs(step) <= 1.0) {
       EXPECT_GE(made, 200);
     }
   }
   // A short batch: the last group of eight is partly empty.
-  CheckAmplitudes(std::vector<std::int32_t>(samples.begin(), samples.begin() + 13), 4.65e-9);
+  CheckAmplitudes(batches(), std::vector<std::int32_t>(samples.begin(), samples.begin() + 13),
+                  4.65e-9);
 }
 
-TEST(ExponentialBatches, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly) {
   // Samples around k x 10^7 + 5 with a step of 10^-7 x 2^-n: amplitudes that
   // print at or next to a tie in the seventh digit, and floats that round
   // there.
@@ -185,11 +203,11 @@ TEST(ExponentialBatches, AmplitudesNextToRoundingBoundariesAreLeftOrMadeExactly)
   for (std::int32_t base : {15, 25, 1000005, 1234565, 9999995, 4999995}) {
     for (std::int32_t d = -3; d <= 3; ++d) samples.push_back(base * 8 + d);
   }
-  for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0}) CheckAmplitudes(samples, step);
+  for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0})
+    CheckAmplitudes(batches(), samples, step);
 }
 
-TEST(ExponentialBatches, ExactTiesAreMadeAndRoundedAwayFromZero) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
   struct Case {
     const char* what;
     std::int32_t first, stride;  // the samples first, first + stride, ... (and their negatives)
@@ -209,19 +227,20 @@ TEST(ExponentialBatches, ExactTiesAreMadeAndRoundedAwayFromZero) {
     }
     // Every one is a tie the batch decides itself, the same way as the exact
     // path; a batch that still left them to it would pass the comparison.
-    EXPECT_EQ(CheckAmplitudes(samples, c.step), 256);
+    EXPECT_EQ(CheckAmplitudes(batches(), samples, c.step), 256);
   }
   // Next to the ties: a float just above or below one is no tie at all.
   std::vector<std::int32_t> near;
   for (std::int32_t base : {8388609, 9000001, 16777215}) {
     for (std::int32_t d = -2; d <= 2; ++d) near.push_back(base + d);
   }
-  for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2}) CheckAmplitudes(near, step);
+  for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2})
+    CheckAmplitudes(batches(), near, step);
   // A capture's range of a 32-bit record scaled by 0.04, at random.
   std::mt19937_64 random(11);
   std::vector<std::int32_t> wide(4096);
   for (std::int32_t& sample : wide) sample = static_cast<std::int32_t>(random());
-  EXPECT_GE(CheckAmplitudes(wide, 0.04), 4000);
+  EXPECT_GE(CheckAmplitudes(batches(), wide, 0.04), 4000);
 }
 
 // The text AppendQuickRows should write for rows k..count-1.
@@ -240,8 +259,7 @@ std::string ScalarRows(const std::vector<std::uint64_t>& time, std::uint64_t tim
   return rows;
 }
 
-TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowText) {
-  if (!ExponentialBatchesAvailable()) GTEST_SKIP() << "no wide registers here";
+TEST_P(ExponentialBatchesTest, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowText) {
   // Texts made by the batches, amplitudes of both signs and mixed within
   // each group of eight.
   constexpr int kRows = 64;
@@ -254,8 +272,8 @@ TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowT
   const double step = 2e-9;
   const DecadeTimeTexts decade(step, 5000000);
   std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
-  TimeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
-  AmplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
+  batches().timeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
+  batches().amplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
   for (int k = 0; k < kRows; ++k) {
     ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
     ASSERT_NE(digits[static_cast<std::size_t>(k)], 0u);
@@ -282,8 +300,8 @@ TEST(ExponentialBatches, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWithASlowT
     if (c.slowAmplitude >= 0) d[static_cast<std::size_t>(c.slowAmplitude)] = 0;
     std::vector<char> buffer(kRows * 34 + 64, 'x');
     char* out = buffer.data();
-    const int written =
-        AppendQuickRows(t.data(), decade.exponentWord(), d.data(), exponents.data(), c.count, &out);
+    const int written = batches().appendQuickRows(t.data(), decade.exponentWord(), d.data(),
+                                                  exponents.data(), c.count, &out);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(std::string(buffer.data(), out), ScalarRows(t, decade.exponentWord(), d, exponents, 0,
                                                           static_cast<std::size_t>(c.written)));
@@ -305,6 +323,11 @@ TEST(ExponentialBatches, SplitQuickTextTakesBackOnlyTextsThatAreWrittenTheSame) 
         << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExponentialBatchesTest, ::testing::ValuesIn(Backends()),
+                         [](const ::testing::TestParamInfo<const ExponentialBatches*>& backend) {
+                           return std::string(backend.param->name);
+                         });
 
 }  // namespace
 }  // namespace korvane

@@ -1,7 +1,7 @@
 // The append-only zip writer: archives of every layout it makes (empty,
 // small, entries across its buffer, ZIP64 sizes, offsets and entry counts
-// reached with a lowered threshold, pieces checksummed by the writing thread
-// with CRC fields filled in there, one across two pieces) read back and
+// reached with a lowered threshold, entries made in its pieces and staged,
+// a CRC field across two pieces) read back and
 // CRC-checked by Python's zipfile (also each data descriptor's CRC) and by
 // unzip -t where they are installed; and its failures (a producer's, a short
 // producer, the output's) reported as they happened.
@@ -108,8 +108,7 @@ struct ArchiveCase {
   const char* what;
   std::vector<std::pair<std::string, std::uint64_t>> entries;
   std::uint64_t zip64Threshold;
-  bool zip64End;  // whether the end needs the ZIP64 records
-  std::size_t writerChecksumEvery = 0;
+  bool zip64End;        // whether the end needs the ZIP64 records
   bool staged = false;  // made and checksummed in a small buffer, then copied
 };
 
@@ -136,22 +135,16 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
        true},
       {"ZIP64 offsets only", {{"x", 60}, {"y", 60}, {"z", 60}}, 100, true},
       {"65536 entries: a ZIP64 count", many, kZip64Threshold, true},
-      {"every whole piece checksummed by the writing thread",
-       {{"a", (3u << 20) + 5}, {"b", 1u << 20}, {"c", 2}},
-       kZip64Threshold,
-       false,
-       1},
-      {"every third piece, ZIP64 sizes", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true, 3},
+      {"ZIP64 sizes across pieces", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true},
       // The local header (31 bytes) and 262107 bytes of data put the CRC of
       // the descriptor on the second and third pieces (128 KiB each).
-      {"a CRC filled in across two pieces", {{"a", 262107}, {"b", 7}}, kZip64Threshold, false, 1},
+      {"a CRC across two pieces", {{"a", 262107}, {"b", 7}}, kZip64Threshold, false},
       {"staged entries across the buffer",
        {{"a", (3u << 20) + 5}, {"b", 1u << 20}, {"c", 2}},
        kZip64Threshold,
        false,
-       0,
        true},
-      {"staged, ZIP64 sizes", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true, 0, true},
+      {"staged, ZIP64 sizes", {{"s", 3}, {"big", 1500000}, {"t", 5}}, 100, true, true},
   };
   testing::ScratchDir dir;
   for (const ArchiveCase& c : cases) {
@@ -164,7 +157,6 @@ TEST(StoredZipArchive, ArchivesAreReadBackByZipfileAndUnzip) {
     std::string expected;
     {
       StoredZipArchive archive(output.get(), 0, c.zip64Threshold);
-      archive.ChecksumOnWritingThread(c.writerChecksumEvery);
       if (c.staged) archive.StageEntryBytes();
       for (const auto& [name, size] : c.entries) {
         ASSERT_TRUE(archive.AddEntry(name, std::make_unique<PatternProducer>(name, size, 4099)));

@@ -36,7 +36,8 @@ TEST(FileTableOutput, AnotherProgramAppendingMeanwhileIsNotOverwritten) {
   ::close(other);
   ASSERT_EQ(output->Write(second.data(), second.size()), 0);
   ASSERT_EQ(output->Finish(), 0);
-  EXPECT_TRUE(ReadWholeFile(dir.file("out.csv")) == "earlier\n" + first + "theirs\n" + second);
+  EXPECT_TRUE(testing::SameBytes(ReadWholeFile(dir.file("out.csv")),
+                                 "earlier\n" + first + "theirs\n" + second));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(PageAlignedWriter, WritesEveryByteInOrderAndOnlyWholePagesBeforeTheFlush) {
     }
     ASSERT_EQ(writer.Flush(fd), 0);
     ASSERT_EQ(::close(fd), 0);
-    EXPECT_EQ(testing::ReadWholeFile(path), expected);
+    EXPECT_TRUE(testing::SameBytes(testing::ReadWholeFile(path), expected));
   }
 }
 

@@ -278,7 +278,7 @@ TEST(StreamedInput, SampleBlocksOfAnOpenFileAreItsBytesInOrder) {
           });
       ASSERT_TRUE(result.ok());
       EXPECT_EQ(result.sampleBytesRead, 2000);
-      EXPECT_TRUE(visited == wave.substr(kHeaderSize)) << "pass " << pass;
+      EXPECT_TRUE(testing::SameBytes(visited, wave.substr(kHeaderSize))) << "pass " << pass;
     }
   }
   // A failing read ends the walk with its reason.

@@ -98,6 +98,32 @@ inline ::testing::AssertionResult SameRows(std::string_view actual, std::string_
          << "\n  actual:   " << rowOf(actual) << "\n  expected: " << rowOf(expected);
 }
 
+// Byte-for-byte equality of two large texts or binary files. On a
+// difference it names the first offset that differs, both sizes and, in
+// hex, the 16 bytes of each from 8 before that offset, rather than printing
+// megabytes:
+//   EXPECT_TRUE(SameBytes(ReadWholeFile(path), expected));
+inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto differs = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  const std::size_t from = differs < 8 ? 0 : differs - 8;
+  const auto hex = [from](std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = from; i < from + 16 && i < bytes.size(); ++i) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(bytes[i]));
+      text += byte;
+    }
+    return text.empty() ? std::string("(ends before)") : text;
+  };
+  return ::testing::AssertionFailure()
+         << "byte " << differs << " differs first; " << actual.size() << " bytes against "
+         << expected.size() << " expected\n  actual   from byte " << from << ": " << hex(actual)
+         << "\n  expected from byte " << from << ": " << hex(expected);
+}
+
 // Bit-for-bit equality of two doubles or two floats, for derived quantities
 // whose every bit reaches the table: unlike ==, it tells -0 from 0 and
 // matches a NaN only with the same NaN; failures show the bits.

@@ -2,8 +2,7 @@
 // end on the file's page boundaries. The page cache takes a write that
 // covers whole pages much faster than one that starts or ends inside a page
 // (such a page is first prepared in part, then completed by the next
-// write): for the largest 32-bit table, 0.43-0.47 s of system time against
-// 0.66 s when every 128 KiB piece started 23 bytes into a page. A block's
+// write; docs/performance.md has the figures). A block's
 // last partial page is held back and completed from the next block; Flush
 // writes what is held at the end. Only for files no other program writes
 // meanwhile (a new file before it has its name): what another program

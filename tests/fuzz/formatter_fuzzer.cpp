@@ -108,15 +108,16 @@ void CompareCachedAmplitudes(const std::int32_t* samples, std::size_t count, dou
 // The samples through one amplitude batch, and the rows from `row` (the
 // samples' bits again, as a row number) through one time batch of the
 // decade of that row, with the step.
-void CompareBatches(const std::int32_t* samples, std::size_t count, double step) {
-  if (!korvane::ExponentialBatchesAvailable() || count == 0) return;
+void CompareBatches(const korvane::ExponentialBatches& batches, const std::int32_t* samples,
+                    std::size_t count, double step) {
+  if (count == 0) return;
   char text[korvane::kMaxFixedLength + 8];
   char exact[korvane::kMaxFixedLength + 8];
   std::uint64_t digits[korvane::kExponentialBatchSize];
   std::uint64_t exponents[korvane::kExponentialBatchSize];
   unsigned char bytes[4 * 64];
   std::memcpy(bytes, samples, 4 * count);  // little-endian, as in a file
-  korvane::AmplitudeTextBatch32(bytes, static_cast<int>(count), step, digits, exponents);
+  batches.amplitudeTextBatch32(bytes, static_cast<int>(count), step, digits, exponents);
   for (std::size_t i = 0; i < count; ++i) {
     if (digits[i] == 0) continue;
     const double amplitude = korvane::AmplitudeOf32(samples[i], step);
@@ -133,7 +134,7 @@ void CompareBatches(const std::int32_t* samples, std::size_t count, double step)
   if (!decade.usable()) return;
   std::uint64_t times[korvane::kExponentialBatchSize];
   for (const korvane::TimeRuns runs : {korvane::TimeRuns::kShort, korvane::TimeRuns::kLong}) {
-    korvane::TimeDigitBatch(row, static_cast<int>(count), step, decade.scale(), runs, times);
+    batches.timeDigitBatch(row, static_cast<int>(count), step, decade.scale(), runs, times);
     for (std::size_t i = 0; i < count; ++i) {
       const std::int64_t r = row + static_cast<std::int64_t>(i);
       const double time = static_cast<double>(r) * step;
@@ -146,8 +147,8 @@ void CompareBatches(const std::int32_t* samples, std::size_t count, double step)
   if (step < 0) return;
   char rows[64 * 34 + 8];
   char* end = rows;
-  const int written = korvane::AppendQuickRows(times, decade.exponentWord(), digits, exponents,
-                                               static_cast<int>(count), &end);
+  const int written = batches.appendQuickRows(times, decade.exponentWord(), digits, exponents,
+                                              static_cast<int>(count), &end);
   std::string expected;
   for (int i = 0; i < written; ++i) {
     expected += ",,,";
@@ -159,6 +160,14 @@ void CompareBatches(const std::int32_t* samples, std::size_t count, double step)
   }
   if (std::string(rows, end) != expected) {
     BatchMismatch("rows", step, std::string(rows, end), expected);
+  }
+}
+
+// Each backend of the batches that runs here.
+void CompareBatches(const std::int32_t* samples, std::size_t count, double step) {
+  CompareBatches(korvane::PlainExponentialBatches(), samples, count, step);
+  if (korvane::WideExponentialBatches() != nullptr && korvane::WideExponentialBatchesRunHere()) {
+    CompareBatches(*korvane::WideExponentialBatches(), samples, count, step);
   }
 }
 
