@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-// Not on Windows: mingw's GCC spills 512-bit values to a stack that the
-// Windows ABI aligns to 16 bytes only, with aligned moves.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// On Windows too: mingw's GCC spills 512-bit values to a stack that the
+// Windows ABI aligns to 16 bytes only, but the x64 toolchain has the
+// assembler write those moves as unaligned ones.
+#if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define KORVANE_HAVE_FOLDING 1
 #define KORVANE_FOLDING __attribute__((target("avx512f,vpclmulqdq,pclmul")))
