@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about_dlg.h"
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 #include "csv_extension.h"
 #include "framework/file_dialog.h"
 #include "framework/paint_dc.h"

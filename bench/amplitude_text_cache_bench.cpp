@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "conversion/amplitude_text_cache.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/number_format.h"
+#include "conversion/number_text/amplitude_text_cache.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/number_format.h"
 
 namespace {
 

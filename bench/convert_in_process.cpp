@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "conversion/number_format.h"
+#include "conversion/number_text/number_format.h"
 
 namespace {
 

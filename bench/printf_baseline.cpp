@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/derived_quantities.h"
-#include "conversion/wave_header.h"
-#include "conversion/wave_reader.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/wave_header.h"
+#include "conversion/input/wave_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

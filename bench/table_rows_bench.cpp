@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/derived_quantities.h"
-#include "conversion/table_rows.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/table/table_rows.h"
 #include "tools/wave_file_builder.h"
 
 namespace {

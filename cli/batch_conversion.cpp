@@ -13,8 +13,8 @@
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "cli/writer_module.h"
-#include "conversion/convert.h"
-#include "conversion/wave_reader.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {
 

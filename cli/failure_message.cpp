@@ -6,7 +6,7 @@
 
 #include "cli/console_text.h"
 #include "cli/usage_text.h"
-#include "conversion/wave_header.h"
+#include "conversion/input/wave_header.h"
 
 namespace korvane::cli {
 

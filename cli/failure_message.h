@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/conversion_result.h"
+#include "conversion/pipeline/conversion_result.h"
 
 namespace korvane::cli {
 

@@ -6,7 +6,7 @@
 #include "cli/file_checks.h"
 #include "cli/output_naming.h"
 #include "cli/writer_module.h"
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 
 namespace korvane::cli {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "conversion/labelled_rows.h"
-#include "conversion/local_clock.h"
-#include "conversion/number_format.h"
-#include "conversion/wave_header.h"
+#include "conversion/settings/labelled_rows.h"
+#include "conversion/settings/local_clock.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/input/wave_header.h"
 
 namespace korvane::cli {
 

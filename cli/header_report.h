@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_result.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane::cli {
 

@@ -10,7 +10,7 @@
 #include "cli/header_report.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"
-#include "conversion/wave_reader.h"
+#include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {
 

@@ -12,9 +12,9 @@
 #include "cli/native_text.h"
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
-#include "conversion/sample_blocks.h"
-#include "conversion/table_output.h"
-#include "conversion/wave_reader.h"
+#include "conversion/input/sample_blocks.h"
+#include "conversion/output/table_output.h"
+#include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {
 

@@ -5,7 +5,7 @@
 #include "cli/console_text.h"
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 
 namespace korvane::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "conversion/sample_blocks.h"
+#include "conversion/input/sample_blocks.h"
 #include "export/sample_values.h"
 
 namespace korvane {

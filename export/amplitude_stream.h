@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "conversion/conversion_result.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/wave_record.h"
 #include "export/ring_memory.h"
 #include "export/stored_zip_archive.h"
 

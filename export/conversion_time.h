@@ -1,8 +1,8 @@
 // The conversion's local time as the stored settings carry it.
 #pragma once
 
-#include "conversion/conversion_options.h"
-#include "conversion/local_clock.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/settings/local_clock.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #include "export/converted_blocks.h"
 
-#include "conversion/sample_blocks.h"
+#include "conversion/input/sample_blocks.h"
 
 namespace korvane {
 

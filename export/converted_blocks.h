@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "conversion/conversion_result.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/wave_record.h"
 #include "export/ring_memory.h"
 
 namespace korvane {

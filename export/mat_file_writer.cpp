@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/writer_output.h"
+#include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/converted_blocks.h"
 #include "export/mat_columns.h"

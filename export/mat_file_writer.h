@@ -2,9 +2,9 @@
 // struct settings.
 #pragma once
 
-#include "conversion/conversion_result.h"
-#include "conversion/conversion_options.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane {
 

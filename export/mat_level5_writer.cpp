@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/writer_output.h"
+#include "conversion/output/writer_output.h"
 #include "export/amplitude_stream.h"
 #include "export/mat_level5_settings.h"
 #include "export/conversion_time.h"

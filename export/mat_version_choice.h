@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "conversion/conversion_result.h"
-#include "conversion/conversion_options.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/input/wave_record.h"
 #include "export/mat_level5_elements.h"
 
 namespace korvane {

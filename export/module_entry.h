@@ -7,9 +7,9 @@
 // come from the same build, so they share these types.
 #pragma once
 
-#include "conversion/conversion_options.h"
-#include "conversion/conversion_result.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/wave_record.h"
 
 extern "C" {
 // Sets *result to what the module's writer returns for record, outputPath

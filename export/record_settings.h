@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/local_clock.h"
-#include "conversion/wave_record.h"
+#include "conversion/settings/local_clock.h"
+#include "conversion/input/wave_record.h"
 #include "export/sample_rate.h"
 
 namespace korvane {

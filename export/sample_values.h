@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "conversion/wave_record.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane {
 

@@ -2,9 +2,9 @@
 // the source, in float32 chunks, in a zip.
 #pragma once
 
-#include "conversion/conversion_result.h"
-#include "conversion/conversion_options.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "conversion/writer_output.h"
+#include "conversion/output/writer_output.h"
 #include "export/crc32.h"
 
 namespace korvane {

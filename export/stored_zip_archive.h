@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_options.h"
-#include "conversion/conversion_result.h"
-#include "conversion/progress_sink.h"
-#include "conversion/table_output.h"
+#include "conversion/pipeline/conversion_options.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/pipeline/progress_sink.h"
+#include "conversion/output/table_output.h"
 #include "export/piece_writer.h"
 
 namespace korvane {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/labelled_rows.h"
-#include "conversion/sample_blocks.h"
-#include "conversion/sample_summary.h"
-#include "conversion/writer_output.h"
+#include "conversion/settings/labelled_rows.h"
+#include "conversion/input/sample_blocks.h"
+#include "conversion/table/sample_summary.h"
+#include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "conversion/ordered_block_pipeline.h"
-#include "conversion/sample_blocks.h"
+#include "conversion/pipeline/ordered_block_pipeline.h"
+#include "conversion/input/sample_blocks.h"
 #include "export/sample_values.h"
 
 namespace korvane::python {

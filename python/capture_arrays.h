@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "conversion/conversion_result.h"
-#include "conversion/wave_record.h"
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane::python {
 

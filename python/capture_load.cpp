@@ -9,8 +9,8 @@
 
 #include "cli/failure_message.h"
 #include "cli/file_checks.h"
-#include "conversion/sample_source.h"
-#include "conversion/wave_reader.h"
+#include "conversion/input/sample_source.h"
+#include "conversion/input/wave_reader.h"
 #include "export/ring_memory.h"
 #include "python/available_memory.h"
 #include "python/capture_arrays.h"

@@ -2,7 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/format_conversion.h"
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 #include "python/conversion_failure.h"
 #include "python/released_run.h"
 

@@ -1,8 +1,8 @@
 #include "python/record_fields.h"
 
 #include "cli/output_naming.h"
-#include "conversion/local_clock.h"
-#include "conversion/sample_summary.h"
+#include "conversion/settings/local_clock.h"
+#include "conversion/table/sample_summary.h"
 #include "export/record_settings.h"
 
 namespace korvane::python {

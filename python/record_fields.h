@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "conversion/wave_record.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane::python {
 

@@ -4,7 +4,7 @@
 // tables of both writers that use it print each amplitude exactly (the
 // legacy table takes its texts from wide-register batches instead where the
 // processor has those, and must print them as exactly).
-#include "conversion/amplitude_text_cache.h"
+#include "conversion/number_text/amplitude_text_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/convert.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/number_format.h"
-#include "conversion/plain_csv_writer.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/table/plain_csv_writer.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/convert.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/wave_header.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/wave_header.h"
 #include "tests/cli_process.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"

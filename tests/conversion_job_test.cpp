@@ -14,9 +14,9 @@
 #include <sys/resource.h>
 #endif
 
-#include "conversion/convert.h"
-#include "conversion/wave_header.h"
-#include "conversion/wave_reader.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/input/wave_header.h"
+#include "conversion/input/wave_reader.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/convert.h"
-#include "conversion/csv_table_writer.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/number_format.h"
-#include "conversion/table_rows.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/table/csv_table_writer.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/table/table_rows.h"
 #include "tests/fast_path_backends.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"

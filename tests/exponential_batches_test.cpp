@@ -4,7 +4,7 @@
 // decades, at the ends of the quick range and in a batch's short last
 // group; and a value the batch cannot decide is left to the full path
 // rather than guessed.
-#include "conversion/exponential_batches.h"
+#include "conversion/number_text/exponential_batches.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/derived_quantities.h"
-#include "conversion/number_format.h"
-#include "conversion/number_format_detail.h"
-#include "conversion/time_column.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/number_text/number_format_detail.h"
+#include "conversion/table/time_column.h"
 #include "tests/fast_path_backends.h"
 
 namespace korvane {

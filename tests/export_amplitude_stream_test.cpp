@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/sample_summary.h"
+#include "conversion/table/sample_summary.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/sample_summary.h"
+#include "conversion/table/sample_summary.h"
 #include "export/mat_file_writer.h"
 #include "export/mat_level5_writer.h"
 #include "export/mat_version_choice.h"

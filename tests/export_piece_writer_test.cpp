@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/table_output.h"
+#include "conversion/output/table_output.h"
 
 namespace korvane {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/sample_summary.h"
+#include "conversion/table/sample_summary.h"
 #include "tests/fast_path_backends.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "conversion/exponential_batches.h"
+#include "conversion/number_text/exponential_batches.h"
 
 namespace korvane::testing {
 

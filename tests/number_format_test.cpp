@@ -1,7 +1,7 @@
 // The "%e" / "%f" formatter against an independent exact reference: the
 // double's full decimal expansion as a digit string, rounded the legacy way
 // (first 18 digits, round to 17 on the 18th, then to the printed digits).
-#include "conversion/number_format.h"
+#include "conversion/number_text/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/number_format_detail.h"
+#include "conversion/number_text/number_format_detail.h"
 
 namespace korvane::format_detail {
 namespace {

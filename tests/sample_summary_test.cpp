@@ -1,6 +1,6 @@
 // The bucket arithmetic of summaries, and the plain CSV table: its header
 // for each quantity, and values that read back bit for bit.
-#include "conversion/sample_summary.h"
+#include "conversion/table/sample_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/plain_csv_writer.h"
-#include "conversion/sample_time_text.h"
+#include "conversion/table/plain_csv_writer.h"
+#include "conversion/number_text/sample_time_text.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/convert.h"
-#include "conversion/plain_csv_writer.h"
-#include "conversion/sample_blocks.h"
-#include "conversion/wave_input.h"
-#include "conversion/wave_reader.h"
+#include "conversion/pipeline/convert.h"
+#include "conversion/table/plain_csv_writer.h"
+#include "conversion/input/sample_blocks.h"
+#include "conversion/input/wave_input.h"
+#include "conversion/input/wave_reader.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/derived_quantities.h"
-#include "conversion/number_format.h"
-#include "conversion/table_rows.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/table/table_rows.h"
 #include "tests/fast_path_backends.h"
 #include "tests/test_support.h"
 

@@ -20,9 +20,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "conversion/local_clock.h"
-#include "conversion/wave_header.h"
-#include "conversion/wave_record.h"
+#include "conversion/settings/local_clock.h"
+#include "conversion/input/wave_header.h"
+#include "conversion/input/wave_record.h"
 
 namespace korvane::testing {
 

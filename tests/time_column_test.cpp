@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "conversion/number_format.h"
-#include "conversion/time_column.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/table/time_column.h"
 #include "tests/test_support.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "conversion/open_file_size.h"
+#include "conversion/input/open_file_size.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "conversion/sample_buffer.h"
+#include "conversion/input/sample_buffer.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "conversion/open_file.h"
+#include "conversion/input/open_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // given physical memory when first touched.
 #include <windows.h>
 
-#include "conversion/sample_buffer.h"
+#include "conversion/input/sample_buffer.h"
 
 namespace korvane {
 

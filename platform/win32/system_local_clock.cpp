@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "conversion/local_clock.h"
+#include "conversion/settings/local_clock.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 #include "export/mat_file_writer.h"
 #include "export/mat_version_choice.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "conversion/amplitude_text_cache.h"
-#include "conversion/derived_quantities.h"
-#include "conversion/exponential_batches.h"
-#include "conversion/number_format.h"
-#include "conversion/time_column.h"
+#include "conversion/number_text/amplitude_text_cache.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/number_text/exponential_batches.h"
+#include "conversion/number_text/number_format.h"
+#include "conversion/table/time_column.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/derived_quantities.h"
-#include "conversion/local_clock.h"
-#include "conversion/table_rows.h"
-#include "conversion/wave_header.h"
+#include "conversion/settings/derived_quantities.h"
+#include "conversion/settings/local_clock.h"
+#include "conversion/table/table_rows.h"
+#include "conversion/input/wave_header.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

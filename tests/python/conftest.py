@@ -23,7 +23,7 @@ DEMO = ROOT / "samples" / "demo.wfm"
 
 # The block the module reads and fills at a time (python/capture_arrays.cpp).
 BLOCK_SAMPLES = 1 << 19
-# The sample bytes one conversion reads unless whole (conversion/wave_reader.h).
+# The sample bytes one conversion reads unless whole (conversion/input/wave_reader.h).
 SAMPLE_CAP = 1 << 28
 
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "conversion/convert.h"
+#include "conversion/pipeline/convert.h"
 #include "framework/file_dialog.h"
 #include "framework/string_a.h"
 #include "platform/win32/utf16_text.h"

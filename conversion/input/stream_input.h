@@ -1,0 +1,37 @@
+// Inputs whose size the system cannot tell (pipes) are read once, in order.
+// Two ways to know before writing what such a stream holds: look at its
+// first sample byte (is there any sample at all), or copy it whole into an
+// unnamed temporary file (how many samples there are, for writers that need
+// the count before their first byte).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "conversion/input/wave_input.h"
+
+namespace korvane {
+
+// What OpenWave does with a stream of unknown size.
+enum class StreamHandling {
+  kReadAsItComes,  // read it while converting, only its first byte ahead
+  kCountFirst,     // copy it into a temporary file first, then read that
+};
+
+// The stream with its next byte already read: *empty tells whether it had
+// none. Reads then start with that byte. Null and *error on a read error.
+std::unique_ptr<WaveInput> LookAhead(std::unique_ptr<WaveInput> stream, bool* empty, int* error);
+
+// Writes the `skipped` bytes already read (the header) into an unnamed
+// temporary file, removed when it is closed, and after them up to
+// byteLimit + 1 more bytes of the stream (all of it when there is no limit).
+// Returns that file, of a known size, positioned after the skipped bytes, as
+// the stream was. Null and *error when the file cannot be made or written,
+// or the stream cannot be read.
+std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream,
+                                               const unsigned char* skipped,
+                                               std::size_t skippedSize, std::int64_t byteLimit,
+                                               int* error);
+
+}  // namespace korvane

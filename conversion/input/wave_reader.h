@@ -1,0 +1,55 @@
+// The one reader of waveform files: the 200-byte header and the samples
+// after it (at most kSampleCapacity bytes of them unless asked for more),
+// with the failures a conversion reports. The conversion, --info and --plot
+// all read through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/pipeline/conversion_result.h"
+#include "conversion/input/stream_input.h"
+#include "conversion/input/wave_input.h"
+#include "conversion/input/wave_record.h"
+
+namespace korvane {
+
+// The most sample bytes one conversion reads by default (256 MiB), as the
+// legacy program did.
+inline constexpr std::size_t kSampleCapacity = 0x10000000;
+inline constexpr std::int64_t kDefaultSampleByteLimit = static_cast<std::int64_t>(kSampleCapacity);
+// A sample byte limit that reads the whole file.
+inline constexpr std::int64_t kNoSampleByteLimit = INT64_MAX;
+
+// Opens the file at path (through open; the real file when null) and reads
+// its header; record then reads its samples from the open file as they are
+// needed (record.source), at most sampleByteLimit bytes of them. The status
+// is kOk, kInputOpenFailed, kInputReadFailed or kInputTooShort; inputBytes is
+// the file's size (-1 when the system cannot tell), sampleBytesRead the
+// sample bytes there are to read and samplesTruncated whether the file holds
+// more than the limit. A stream of unknown size (a pipe) is handled as
+// `streams` says: read as it comes, sampleBytesRead is the limit (or 0 when
+// no byte follows the header); counted first, it is a file of known size
+// from then on. A header with no sample after it is opened without
+// complaint: whether that is a failure is the caller's to say.
+ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
+                          OpenWaveInputFunction open, WaveRecord* record,
+                          StreamHandling streams = StreamHandling::kReadAsItComes);
+
+// Reads the file at path whole: its header, and up to kSampleCapacity bytes
+// of samples into samples (kSampleCapacity bytes), which record then views.
+// Statuses as OpenWave's.
+ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* record);
+
+// The same reading and failures without the samples: sampleBytesRead and
+// samplesTruncated tell what a conversion with this limit would read, and
+// the size of a stream the system cannot measure (a pipe) is counted.
+ConversionResult LoadWaveHeader(const char* path, WaveRecord* record,
+                                std::int64_t sampleByteLimit = kDefaultSampleByteLimit);
+
+}  // namespace korvane
+
+// The documented reader entry: the number of sample bytes read (0 to
+// kSampleCapacity), or -1 when the file cannot be opened or read, or holds
+// fewer bytes than the header. header receives kHeaderSize bytes.
+int ReadWaveFile(const char* path, unsigned char* samples, unsigned char* header);

@@ -1,0 +1,162 @@
+#include "conversion/table/plain_csv_writer.h"
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/number_text/amplitude_text_cache.h"
+#include "conversion/output/record_writer.h"
+#include "conversion/table/sample_summary.h"
+#include "conversion/number_text/sample_time_text.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::int64_t kRowsPerBlock = 32768;
+// The longest shortest text of a double ("-2.2250738585072014e-308") and of
+// a float ("-1.17549435e-38"), with room to spare.
+constexpr std::size_t kMaxDoubleLength = 25;
+constexpr std::size_t kMaxFloatLength = 16;
+constexpr std::size_t kMaxHeaderLength = 96;
+
+char* AppendDouble(double value, char* out) {
+  return std::to_chars(out, out + kMaxDoubleLength, value).ptr;
+}
+
+char* AppendFloat(float value, char* out) {
+  return std::to_chars(out, out + kMaxFloatLength, value).ptr;
+}
+
+// 16-bit inputs have at most 65536 amplitudes: past this many rows, their
+// texts are made once and copied (and 32-bit ones remembered as met).
+constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
+constexpr std::size_t kCacheStride = 16;  // the length byte, then the text
+// A remembered 32-bit amplitude text is copied as a whole slot into the
+// amplitude's room in the row.
+static_assert(AmplitudeTextCache::kCopyLength <= kMaxFloatLength, "a slot copy overruns its row");
+
+class PlainCsvFormat final : public RecordFormat {
+ public:
+  PlainCsvFormat(const WaveRecord& record, std::int64_t maxRows)
+      : record_(record),
+        times_(record.quantities.timeStep),
+        amplitudeCaches_(record.samples.width == 4 &&
+                         record.samples.count >= kAmplitudeCacheThreshold &&
+                         !(maxRows > 0 && record.samples.count > maxRows)) {
+    if (record.samples.width == 2 && record.samples.count >= kAmplitudeCacheThreshold) {
+      amplitudeTexts_.resize(65536 * kCacheStride);
+      for (std::int32_t sample = -32768; sample <= 32767; ++sample) {
+        char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+        const float value = static_cast<float>(
+            AmplitudeOf16(static_cast<std::int16_t>(sample), record.quantities.amplitudeStep));
+        slot[0] = static_cast<char>(AppendFloat(value, slot + 1) - (slot + 1));
+      }
+    }
+    summarised_ = maxRows > 0 && record.samples.count > maxRows;
+    plan_ = summarised_ ? PlanBuckets(record.samples.count, maxRows)
+                        : BucketPlan{1, record.samples.count};
+    if (summarised_) summariser_ = std::make_unique<BucketSummariser>(record, plan_);
+    const std::string column = AmplitudeColumnName(record.quantities);
+    header_ = "time_s," + column;
+    if (summarised_) header_ += "_min," + column + "_max," + column + "_mean";
+    header_ += "\n";
+  }
+
+  BlockLayout layout() const override {
+    BlockLayout layout;
+    layout.sampleCount = record_.samples.count;
+    layout.samplesPerBlock = kRowsPerBlock;
+    const std::int64_t samples =
+        layout.sampleCount < kRowsPerBlock ? layout.sampleCount : kRowsPerBlock;
+    // A block of summaries closes the buckets that end in it, and the one
+    // it ends in when it is the last.
+    const std::int64_t rows = summarised_ ? samples / plan_.samplesPerBucket + 2 : samples;
+    const std::size_t rowLength = summarised_ ? 2 * kMaxDoubleLength + 2 * kMaxFloatLength + 4
+                                              : kMaxDoubleLength + kMaxFloatLength + 2;
+    layout.blockCapacity = kMaxHeaderLength + static_cast<std::size_t>(rows) * rowLength;
+    // Summaries carry a bucket over from one block to the next.
+    layout.inOrder = summarised_;
+    return layout;
+  }
+
+  char* FormatBlock(std::int64_t index, const SampleView& samples, char* out) const override {
+    if (index == 0) {
+      std::memcpy(out, header_.data(), header_.size());
+      out += header_.size();
+    }
+    const AmplitudeTextCachePool::Lease lease = amplitudeCaches_.Borrow();
+    const std::int64_t first = index * kRowsPerBlock;
+    if (!summarised_) {
+      for (std::int64_t i = 0; i < samples.count; ++i) {
+        out = times_.Append(first + i, out);
+        *out++ = ',';
+        out = AppendAmplitude(samples, i, lease.cache(), out);
+        *out++ = '\n';
+      }
+      return out;
+    }
+    const auto appendSummary = [&out](std::int64_t, const BucketSummary& summary) {
+      out = AppendDouble(summary.firstTime, out);
+      *out++ = ',';
+      out = AppendFloat(summary.minimum, out);
+      *out++ = ',';
+      out = AppendFloat(summary.maximum, out);
+      *out++ = ',';
+      out = AppendDouble(summary.mean, out);
+      *out++ = '\n';
+    };
+    summariser_->Add(samples, appendSummary);
+    std::int64_t bucket = 0;
+    BucketSummary rest;
+    const bool lastBlock =
+        samples.count < kRowsPerBlock || first + samples.count >= record_.samples.count;
+    if (lastBlock && summariser_->Finish(&bucket, &rest)) appendSummary(bucket, rest);
+    return out;
+  }
+
+  std::int64_t RowsOf(std::int64_t samples) const override {
+    return (samples + plan_.samplesPerBucket - 1) / plan_.samplesPerBucket;
+  }
+
+ private:
+  char* AppendAmplitude(const SampleView& samples, std::int64_t i, AmplitudeTextCache* cache,
+                        char* out) const {
+    if (cache != nullptr) {
+      const double step = record_.quantities.amplitudeStep;
+      const auto format = [step](std::int32_t sample, char* at) {
+        return AppendFloat(static_cast<float>(AmplitudeOf32(sample, step)), at);
+      };
+      return cache->Append(Sample32At(samples.bytes, i), out, format);
+    }
+    if (amplitudeTexts_.empty()) {
+      return AppendFloat(AmplitudeAt(samples, i, record_.quantities.amplitudeStep), out);
+    }
+    const std::int16_t sample = Sample16At(samples.bytes, i);
+    const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
+    std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
+    return out + static_cast<unsigned char>(slot[0]);
+  }
+
+  const WaveRecord& record_;
+  SampleTimeText times_;
+  std::vector<char> amplitudeTexts_;
+  AmplitudeTextCachePool amplitudeCaches_;
+  bool summarised_ = false;
+  BucketPlan plan_;
+  // Blocks of summaries come one at a time, in order (layout().inOrder).
+  std::unique_ptr<BucketSummariser> summariser_;
+  std::string header_;
+};
+
+}  // namespace
+
+ConversionResult WritePlainCsvRecord(const WaveRecord& record, const char* outputPath,
+                                     std::int64_t maxRows, const ConversionOptions& options) {
+  const PlainCsvFormat format(record, maxRows);
+  return WriteRecord(record, format, outputPath, options);
+}
+
+}  // namespace korvane
