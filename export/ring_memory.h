@@ -1,8 +1,7 @@
 // Memory for the exports' rings and read buffers, on 2 MiB pages where the
-// system gives them (transparent huge pages on request). Under the
-// hypervisor this runs on, each first touch of a 4 KiB page costs about
-// 10 us: a 4 MiB ring took 10 ms to fill the first time, on huge pages
-// 0.3 ms.
+// system gives them (transparent huge pages on request): the first touch of
+// each 4 KiB page is dear under a hypervisor (docs/performance.md has the
+// figures).
 #pragma once
 
 #include <cstddef>
