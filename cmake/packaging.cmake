@@ -3,6 +3,8 @@
 # after the project's version.
 if(WIN32)
   install(FILES README.md LICENSE THIRD-PARTY.md DESTINATION .)
+  # The README's pages and pictures, so that its links work in the zip.
+  install(DIRECTORY docs/ DESTINATION docs)
   # The libraries linked into korvane-convert.exe (export/): their licences
   # and which sources they were built from, and the relink kit libsndfile's
   # licence asks for (scripts/relink-kit.sh), made once the program is linked.
@@ -18,6 +20,7 @@ else()
   # Debian keeps a package's licence as copyright in its doc folder.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane RENAME copyright)
   install(FILES README.md THIRD-PARTY.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane/docs)
 endif()
 
 set(CPACK_PACKAGE_NAME korvane)

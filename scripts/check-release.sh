@@ -135,9 +135,9 @@ folder="$work/发布 测试 Korvane"
 mkdir "$folder"
 unzip -q "$zip" -d "$folder"
 top="$folder/$(basename "$zip" .zip)"
-listing=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
+listing=$(cd "$top" && find . -type f -not -path './docs/*' | sort | tr '\n' ' ')
 # The programs, the documents, the licences of the libraries linked in and
-# the relink kit for libsndfile.
+# the relink kit for libsndfile; and the README's pages, as in the sources.
 expected_listing="./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe \
 ./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
@@ -148,6 +148,11 @@ if [[ $listing == "$expected_listing" ]]; then
   pass "zip holds $listing"
 else
   fail "zip holds $listing"
+fi
+if diff -r docs "$top/docs" >/dev/null; then
+  pass "zip holds the README's pages and pictures (docs/)"
+else
+  fail "zip's docs/ differs from the sources'"
 fi
 for exe in Korvane.exe korvane-convert.exe; do
   format=$(i686-w64-mingw32-objdump -f "$top/$exe" | sed -n 's/.*file format //p')
