@@ -10,9 +10,10 @@
 
 namespace korvane {
 
-// name as UTF-8, for libxlsxwriter.
+// name (UTF-8) made absolute in the extended-length form
+// (platform/win32/extended_length_path.h), which has no 260-character
+// limit: as UTF-8 for libxlsxwriter, as UTF-16 for sf_wchar_open.
 std::string LibraryUtf8Name(const std::string& name);
-// name as UTF-16, for sf_wchar_open.
 std::wstring LibraryWideName(const std::string& name);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 
 #include "export/mat_field_text.h"
 #include "export/mat_level5_elements.h"
+#include "export/mat_settings_struct.h"
 
 namespace korvane {
 
@@ -41,10 +42,11 @@ std::string CharRow(const std::string& text) {
   return MatMatrix(body);
 }
 
-// A 1 x 1 struct: after its head the length of a field name, the names, each
-// in kFieldNameBytes and zero-filled, and then the fields' values in order.
-std::string Struct(const std::string& name, const Fields& fields) {
-  std::string body = MatArrayHead(MatClass::kStruct, false, 1, 1, name);
+// A 1 x 1 struct (named "" where name is null: a field's): after its head
+// the length of a field name, the names, each in kFieldNameBytes and
+// zero-filled, and then the fields' values in order.
+std::string Struct(const char* name, const Fields& fields) {
+  std::string body = MatArrayHead(MatClass::kStruct, false, 1, 1, name == nullptr ? "" : name);
   AppendMatElement(&body, MatDataType::kInt32, &kFieldNameBytes, sizeof kFieldNameBytes);
   std::string names;
   for (const auto& field : fields) {
@@ -61,24 +63,7 @@ std::string Struct(const std::string& name, const Fields& fields) {
 
 std::string MatLevel5Settings(const std::vector<RecordSetting>& settings,
                               const char* amplitudeUnit) {
-  Fields values;
-  Fields units;
-  Fields texts;
-  for (const RecordSetting& setting : settings) {
-    const std::string name = MatFieldName(setting.name);
-    switch (setting.type) {
-      case SettingType::kNumber: values.emplace_back(name, DoubleScalar(setting.number)); break;
-      case SettingType::kFlag: values.emplace_back(name, LogicalScalar(setting.flag)); break;
-      case SettingType::kText: values.emplace_back(name, CharRow(setting.text)); break;
-    }
-    if (!setting.unit.empty()) units.emplace_back(name, CharRow(setting.unit));
-    texts.emplace_back(name, CharRow(setting.text));
-  }
-  units.emplace_back("time", CharRow("s"));
-  units.emplace_back("amplitude", CharRow(amplitudeUnit));
-  values.emplace_back("units", Struct("", units));
-  values.emplace_back("text", Struct("", texts));
-  return Struct("settings", values);
+  return MatSettingsStruct(settings, amplitudeUnit, DoubleScalar, LogicalScalar, CharRow, Struct);
 }
 
 }  // namespace korvane

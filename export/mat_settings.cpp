@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "export/mat_field_text.h"
+#include "export/mat_settings_struct.h"
 
 namespace korvane {
 
@@ -53,24 +54,8 @@ MatVar Struct(const char* name, std::vector<std::pair<std::string, MatVar>> fiel
 }  // namespace
 
 matvar_t* NewMatSettings(const std::vector<RecordSetting>& settings, const char* amplitudeUnit) {
-  std::vector<std::pair<std::string, MatVar>> values;
-  std::vector<std::pair<std::string, MatVar>> units;
-  std::vector<std::pair<std::string, MatVar>> texts;
-  for (const RecordSetting& setting : settings) {
-    const std::string name = MatFieldName(setting.name);
-    switch (setting.type) {
-      case SettingType::kNumber: values.emplace_back(name, DoubleScalar(setting.number)); break;
-      case SettingType::kFlag: values.emplace_back(name, LogicalScalar(setting.flag)); break;
-      case SettingType::kText: values.emplace_back(name, CharRow(setting.text)); break;
-    }
-    if (!setting.unit.empty()) units.emplace_back(name, CharRow(setting.unit));
-    texts.emplace_back(name, CharRow(setting.text));
-  }
-  units.emplace_back("time", CharRow("s"));
-  units.emplace_back("amplitude", CharRow(amplitudeUnit));
-  values.emplace_back("units", Struct(nullptr, std::move(units)));
-  values.emplace_back("text", Struct(nullptr, std::move(texts)));
-  return Struct("settings", std::move(values)).release();
+  return MatSettingsStruct(settings, amplitudeUnit, DoubleScalar, LogicalScalar, CharRow, Struct)
+      .release();
 }
 
 }  // namespace korvane

@@ -386,11 +386,22 @@ std::vector<NonFiniteStepHeader> NonFiniteStepHeaders() {
           {"both NaN", nan, nan},         {"both infinite", inf, -inf}};
 }
 
-std::string NonFiniteStepWave(const NonFiniteStepHeader& header) {
-  WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
-  wave.horizontalScale(header.horizontalScale).verticalScale(header.verticalScale);
-  for (int i = 0; i < 300; ++i) wave.add16(static_cast<std::int16_t>(i % 21 - 10));
-  return wave.str();
+// korvane-convert with arguments, once for each of the headers, in a folder
+// of its own where cap.wfm is a wave of 300 samples with the header's steps;
+// check(header, run, folder) looks at each run that succeeded.
+template <typename Check>
+void ForEachNonFiniteStepRun(const std::vector<std::string>& arguments, Check check) {
+  for (const NonFiniteStepHeader& header : NonFiniteStepHeaders()) {
+    SCOPED_TRACE(header.what);
+    ScratchDir dir;
+    WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+    wave.horizontalScale(header.horizontalScale).verticalScale(header.verticalScale);
+    for (int i = 0; i < 300; ++i) wave.add16(static_cast<std::int16_t>(i % 21 - 10));
+    WriteWholeFile(dir.file("cap.wfm"), wave.str());
+    const CliRun run = RunCli(arguments, dir.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    check(header, run, dir);
+  }
 }
 
 // The text after the first `key` in text, as long as `length`.
@@ -402,12 +413,9 @@ std::string TextAfter(const std::string& text, const std::string& key, std::size
 // JSON has no NaN or infinity: such a value is null, its text keeps the
 // table's marker, and no value is anything but a number, null or a flag.
 TEST(CliFormats, InfoJsonWritesNullForNonFiniteSteps) {
-  for (const NonFiniteStepHeader& header : NonFiniteStepHeaders()) {
-    SCOPED_TRACE(header.what);
-    ScratchDir dir;
-    WriteWholeFile(dir.file("cap.wfm"), NonFiniteStepWave(header));
-    const CliRun run = RunCli({"--info", "--json", "cap.wfm"}, dir.path().string());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+  ForEachNonFiniteStepRun({"--info", "--json", "cap.wfm"}, [](const NonFiniteStepHeader& header,
+                                                              const CliRun& run,
+                                                              const ScratchDir&) {
     const bool timeFinite = std::isfinite(header.horizontalScale);
     const bool amplitudeFinite = std::isfinite(header.verticalScale);
     const std::string timeStep = TextAfter(run.out, "\"Time Step\": {\"text\": \"", 200);
@@ -424,30 +432,27 @@ TEST(CliFormats, InfoJsonWritesNullForNonFiniteSteps) {
                   value.rfind("false", 0) == 0 || (value[digit] >= '0' && value[digit] <= '9'))
           << value;
     }
-  }
+  });
 }
 
 // The picture leaves out what it cannot place: a non-finite time step
 // draws against the sample number, a non-finite amplitude step the raw
 // counts, and no coordinate is NaN or infinite.
 TEST(CliFormats, PlotOfNonFiniteStepsDrawsSampleNumbersAndCounts) {
-  for (const NonFiniteStepHeader& header : NonFiniteStepHeaders()) {
-    SCOPED_TRACE(header.what);
-    ScratchDir dir;
-    WriteWholeFile(dir.file("cap.wfm"), NonFiniteStepWave(header));
-    const CliRun run = RunCli({"--plot", "cap.svg", "cap.wfm"}, dir.path().string());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string svg = ReadWholeFile(dir.file("cap.svg"));
-    std::transform(svg.begin(), svg.end(), svg.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    EXPECT_EQ(svg.find("nan"), std::string::npos);
-    EXPECT_EQ(svg.find("inf"), std::string::npos);
-    EXPECT_NE(svg.find("points=\""), std::string::npos);
-    const bool timeFinite = std::isfinite(header.horizontalScale);
-    const bool amplitudeFinite = std::isfinite(header.verticalScale);
-    EXPECT_EQ(svg.find(">time (") != std::string::npos, timeFinite);
-    EXPECT_EQ(svg.find(">sample value (counts)</text>") != std::string::npos, !amplitudeFinite);
-  }
+  ForEachNonFiniteStepRun(
+      {"--plot", "cap.svg", "cap.wfm"},
+      [](const NonFiniteStepHeader& header, const CliRun&, const ScratchDir& dir) {
+        std::string svg = ReadWholeFile(dir.file("cap.svg"));
+        std::transform(svg.begin(), svg.end(), svg.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(svg.find("nan"), std::string::npos);
+        EXPECT_EQ(svg.find("inf"), std::string::npos);
+        EXPECT_NE(svg.find("points=\""), std::string::npos);
+        const bool timeFinite = std::isfinite(header.horizontalScale);
+        const bool amplitudeFinite = std::isfinite(header.verticalScale);
+        EXPECT_EQ(svg.find(">time (") != std::string::npos, timeFinite);
+        EXPECT_EQ(svg.find(">sample value (counts)</text>") != std::string::npos, !amplitudeFinite);
+      });
 }
 
 // Whether the input was cut at the 256 MiB cap, in the settings an export

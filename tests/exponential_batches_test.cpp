@@ -25,23 +25,9 @@
 namespace korvane {
 namespace {
 
-// The backends this build has: the plain one, and the wide one where the
-// build is for processors that can have it.
-std::vector<const ExponentialBatches*> Backends() {
-  std::vector<const ExponentialBatches*> backends{&PlainExponentialBatches()};
-  if (WideExponentialBatches() != nullptr) backends.push_back(WideExponentialBatches());
-  return backends;
-}
-
-class ExponentialBatchesTest : public ::testing::TestWithParam<const ExponentialBatches*> {
- protected:
-  void SetUp() override {
-    if (GetParam() == WideExponentialBatches()) {
-      KORVANE_REQUIRE_WIDE_BACKEND(WideExponentialBatchesRunHere(), "the wide batches");
-    }
-  }
-  const ExponentialBatches& batches() const { return *GetParam(); }
-};
+using ExponentialBatchesTest =
+    testing::FastPathBackendTest<ExponentialBatches, PlainExponentialBatches,
+                                 WideExponentialBatches, WideExponentialBatchesRunHere>;
 
 std::string Exact(double value) {
   char text[kMaxExponentialLength];
@@ -102,7 +88,7 @@ TEST_P(ExponentialBatchesTest, TimeTextsAreExactAcrossDecadesAndRoundingBoundari
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step) + " from row " + std::to_string(c.first));
-    const int made = CheckTimes(batches(), c.step, c.first, c.count);
+    const int made = CheckTimes(backend(), c.step, c.first, c.count);
     if (c.mostlyQuick) {
       EXPECT_GE(made, c.count * 9 / 10);
     }
@@ -115,7 +101,7 @@ TEST_P(ExponentialBatchesTest, TimeTextsStayExactOnRandomStepsAndRows) {
   std::uniform_int_distribution<std::int64_t> row(1, std::int64_t{1} << 31);
   for (int i = 0; i < 2000; ++i) {
     const double step = std::pow(10.0, logStep(random)) * (i % 2 == 0 ? 1.0 : -1.0);
-    CheckTimes(batches(), step, row(random), 64);
+    CheckTimes(backend(), step, row(random), 64);
   }
 }
 
@@ -184,14 +170,14 @@ TEST_P(ExponentialBatchesTest, AmplitudeTextsAreExactForEveryKindOfSampleAndStep
                           std::numeric_limits<double>::quiet_NaN()};
   for (double step : steps) {
     SCOPED_TRACE("step " + std::to_string(step));
-    const int made = CheckAmplitudes(batches(), samples, step);
+    const int made = CheckAmplitudes(backend(), samples, step);
     // Ordinary steps leave only zero and rare boundary cases to the full path.
     if (std::isfinite(step) && std::fabs(step) >= 1e-20 && std::fabs(step) <= 1.0) {
       EXPECT_GE(made, 200);
     }
   }
   // A short batch: the last group of eight is partly empty.
-  CheckAmplitudes(batches(), std::vector<std::int32_t>(samples.begin(), samples.begin() + 13),
+  CheckAmplitudes(backend(), std::vector<std::int32_t>(samples.begin(), samples.begin() + 13),
                   4.65e-9);
 }
 
@@ -204,7 +190,7 @@ TEST_P(ExponentialBatchesTest, AmplitudesNextToRoundingBoundariesAreLeftOrMadeEx
     for (std::int32_t d = -3; d <= 3; ++d) samples.push_back(base * 8 + d);
   }
   for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0})
-    CheckAmplitudes(batches(), samples, step);
+    CheckAmplitudes(backend(), samples, step);
 }
 
 TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
@@ -227,7 +213,7 @@ TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
     }
     // Every one is a tie the batch decides itself, the same way as the exact
     // path; a batch that still left them to it would pass the comparison.
-    EXPECT_EQ(CheckAmplitudes(batches(), samples, c.step), 256);
+    EXPECT_EQ(CheckAmplitudes(backend(), samples, c.step), 256);
   }
   // Next to the ties: a float just above or below one is no tie at all.
   std::vector<std::int32_t> near;
@@ -235,12 +221,12 @@ TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
     for (std::int32_t d = -2; d <= 2; ++d) near.push_back(base + d);
   }
   for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2})
-    CheckAmplitudes(batches(), near, step);
+    CheckAmplitudes(backend(), near, step);
   // A capture's range of a 32-bit record scaled by 0.04, at random.
   std::mt19937_64 random(11);
   std::vector<std::int32_t> wide(4096);
   for (std::int32_t& sample : wide) sample = static_cast<std::int32_t>(random());
-  EXPECT_GE(CheckAmplitudes(batches(), wide, 0.04), 4000);
+  EXPECT_GE(CheckAmplitudes(backend(), wide, 0.04), 4000);
 }
 
 // The text AppendQuickRows should write for rows k..count-1.
@@ -272,8 +258,8 @@ TEST_P(ExponentialBatchesTest, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWith
   const double step = 2e-9;
   const DecadeTimeTexts decade(step, 5000000);
   std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
-  batches().timeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
-  batches().amplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
+  backend().timeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
+  backend().amplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
   for (int k = 0; k < kRows; ++k) {
     ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
     ASSERT_NE(digits[static_cast<std::size_t>(k)], 0u);
@@ -300,7 +286,7 @@ TEST_P(ExponentialBatchesTest, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWith
     if (c.slowAmplitude >= 0) d[static_cast<std::size_t>(c.slowAmplitude)] = 0;
     std::vector<char> buffer(kRows * 34 + 64, 'x');
     char* out = buffer.data();
-    const int written = batches().appendQuickRows(t.data(), decade.exponentWord(), d.data(),
+    const int written = backend().appendQuickRows(t.data(), decade.exponentWord(), d.data(),
                                                   exponents.data(), c.count, &out);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(std::string(buffer.data(), out), ScalarRows(t, decade.exponentWord(), d, exponents, 0,
@@ -324,10 +310,9 @@ TEST(ExponentialBatches, SplitQuickTextTakesBackOnlyTextsThatAreWrittenTheSame) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ExponentialBatchesTest, ::testing::ValuesIn(Backends()),
-                         [](const ::testing::TestParamInfo<const ExponentialBatches*>& backend) {
-                           return std::string(backend.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, ExponentialBatchesTest,
+                         ::testing::ValuesIn(ExponentialBatchesTest::Backends()),
+                         ExponentialBatchesTest::BackendName);
 
 }  // namespace
 }  // namespace korvane

@@ -24,7 +24,6 @@
 namespace korvane {
 namespace {
 
-using testing::FixedClock;
 using testing::ReadWholeFile;
 using testing::SameBits;
 using testing::ScratchDir;
@@ -46,7 +45,7 @@ WaveFileBuilder Samples(int bits, std::int64_t count) {
 
 ConversionOptions Options() {
   ConversionOptions options;
-  options.clock = &FixedClock;
+  options.clock = &testing::FixedClock;
   // Bytes that are no UTF-8, and a character outside the 16-bit plane.
   options.inputName = "M\xC3\xA4ssung \xF0\x9F\x93\x88 \xFF.wfm";
   options.samplesTruncated = true;

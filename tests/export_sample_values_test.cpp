@@ -17,6 +17,7 @@
 #include "conversion/table/sample_summary.h"
 #include "tests/fast_path_backends.h"
 #include "tests/test_support.h"
+#include "tests/value_blocks.h"
 #include "tools/wave_file_builder.h"
 
 namespace korvane {
@@ -24,21 +25,9 @@ namespace {
 
 using testing::SameBits;
 
-std::vector<const SampleValueLoops*> Loops() {
-  std::vector<const SampleValueLoops*> loops{&PlainSampleValueLoops()};
-  if (WideSampleValueLoops() != nullptr) loops.push_back(WideSampleValueLoops());
-  return loops;
-}
-
-class SampleValuesTest : public ::testing::TestWithParam<const SampleValueLoops*> {
- protected:
-  void SetUp() override {
-    if (GetParam() == WideSampleValueLoops()) {
-      KORVANE_REQUIRE_WIDE_BACKEND(WideSampleValueLoopsRunHere(), "the wide sample value loops");
-    }
-  }
-  const SampleValueLoops& loops() const { return *GetParam(); }
-};
+using SampleValuesTest =
+    testing::FastPathBackendTest<SampleValueLoops, PlainSampleValueLoops, WideSampleValueLoops,
+                                 WideSampleValueLoopsRunHere>;
 
 // The extremes of each width, the values next to zero (past 2^24 a 32-bit
 // sample loses bits through float, as in the table), and noise.
@@ -63,28 +52,20 @@ TEST_P(SampleValuesTest, TimesAreSampleTimeAtAnyOffset) {
   WaveRecord record = testing::RecordOfFileBytes(bytes);
   std::vector<double> times(kCount + 1);
   std::vector<unsigned char> put(8 * (kCount + 1));
-  for (const double step : testing::kTimeColumnSteps) {
-    record.quantities.timeStep = step;
-    for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1} << 20,
-                                     (std::int64_t{1} << 40) + 3, (std::int64_t{1} << 52) - 5}) {
-      for (const std::int64_t count : {std::int64_t{8}, kCount}) {
-        for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
-          for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
-            loops().fillTimes(step, first, count, times.data() + at, stores);
-            loops().putTimes(step, first, count, put.data() + at);
-            for (std::int64_t k = 0; k < count; ++k) {
-              double stored;
-              std::memcpy(&stored, put.data() + at + 8 * k, sizeof stored);
-              const double expected = SampleTime(record, first + k);
-              ASSERT_TRUE(SameBits(times[at + k], expected) && SameBits(stored, expected))
-                  << "step " << step << ", sample " << first + k << ", count " << count
-                  << ", filled " << times[at + k] << ", put " << stored;
-            }
-          }
-        }
-      }
+  testing::ForEachValueBlock(kCount, [&](const testing::ValueBlock& block) {
+    record.quantities.timeStep = block.timeStep;
+    backend().fillTimes(block.timeStep, block.first, block.count, times.data() + block.at,
+                        block.stores);
+    backend().putTimes(block.timeStep, block.first, block.count, put.data() + block.at);
+    for (std::int64_t k = 0; k < block.count; ++k) {
+      double stored;
+      std::memcpy(&stored, put.data() + block.at + 8 * k, sizeof stored);
+      const double expected = SampleTime(record, block.first + k);
+      ASSERT_TRUE(SameBits(times[block.at + k], expected) && SameBits(stored, expected))
+          << "step " << block.timeStep << ", sample " << block.first + k << ", count "
+          << block.count << ", filled " << times[block.at + k] << ", put " << stored;
     }
-  }
+  });
 }
 
 TEST_P(SampleValuesTest, AmplitudesAreSampleAmplitudeForBothWidths) {
@@ -97,9 +78,9 @@ TEST_P(SampleValuesTest, AmplitudesAreSampleAmplitudeForBothWidths) {
     std::vector<unsigned char> put(4 * (count + 1));
     for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
-        loops().fillAmplitudes(record.quantities.amplitudeStep, record.samples,
-                               amplitudes.data() + at, stores);
-        loops().putAmplitudes(record.quantities.amplitudeStep, record.samples, put.data() + at);
+        backend().fillAmplitudes(record.quantities.amplitudeStep, record.samples,
+                                 amplitudes.data() + at, stores);
+        backend().putAmplitudes(record.quantities.amplitudeStep, record.samples, put.data() + at);
         for (std::int64_t i = 0; i < count; ++i) {
           float stored;
           std::memcpy(&stored, put.data() + at + 4 * i, sizeof stored);
@@ -112,10 +93,9 @@ TEST_P(SampleValuesTest, AmplitudesAreSampleAmplitudeForBothWidths) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SampleValuesTest, ::testing::ValuesIn(Loops()),
-                         [](const ::testing::TestParamInfo<const SampleValueLoops*>& backend) {
-                           return std::string(backend.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, SampleValuesTest,
+                         ::testing::ValuesIn(SampleValuesTest::Backends()),
+                         SampleValuesTest::BackendName);
 
 }  // namespace
 }  // namespace korvane

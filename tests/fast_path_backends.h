@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "conversion/number_text/exponential_batches.h"
@@ -52,3 +53,36 @@ inline std::vector<const ExponentialBatches*> ExponentialBatchBackends() {
                 "not (KORVANE_WIDE_REGISTERS_HIDDEN is set by the emulated run)"; \
     }                                                                             \
   } while (false)
+
+namespace korvane::testing {
+
+// The fixture of a test that runs once with each backend of a fast path
+// (the plain one, and the wide one where the build has it) and calls it
+// through backend():
+//   INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(Suite::Backends()),
+//                            Suite::BackendName);
+// A wide backend this processor cannot run fails, or is skipped in the
+// emulated run, as KORVANE_REQUIRE_WIDE_BACKEND says.
+template <typename Backend, const Backend& (*Plain)(), const Backend* (*Wide)(),
+          bool (*WideRunsHere)()>
+class FastPathBackendTest : public ::testing::TestWithParam<const Backend*> {
+ public:
+  static std::vector<const Backend*> Backends() {
+    std::vector<const Backend*> backends{&Plain()};
+    if (Wide() != nullptr) backends.push_back(Wide());
+    return backends;
+  }
+  static std::string BackendName(const ::testing::TestParamInfo<const Backend*>& backend) {
+    return backend.param->name;
+  }
+
+ protected:
+  void SetUp() override {
+    if (this->GetParam() == Wide()) {
+      KORVANE_REQUIRE_WIDE_BACKEND(WideRunsHere(), "the wide backend");
+    }
+  }
+  const Backend& backend() const { return *this->GetParam(); }
+};
+
+}  // namespace korvane::testing

@@ -29,6 +29,7 @@
 #include "export/sample_values.h"
 #include "export/wav_file_writer.h"
 #include "tests/test_support.h"
+#include "tests/value_blocks.h"
 #include "tools/wave_file_builder.h"
 
 namespace korvane {
@@ -238,23 +239,15 @@ TEST(MatWavWriters, BlockValuesAreSampleTimeAndAmplitudeAtAnyOffset) {
   const WaveFileBuilder wave = Samples32(kCount);
   WaveRecord record = RecordOf(wave);
   std::vector<double> times(kCount + 1);
-  for (const double step : testing::kTimeColumnSteps) {
-    record.quantities.timeStep = step;
-    for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1} << 20,
-                                     (std::int64_t{1} << 40) + 3, (std::int64_t{1} << 52) - 5}) {
-      for (const std::int64_t count : {std::int64_t{8}, kCount}) {
-        for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
-          for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
-            FillSampleTimes(record, first, count, times.data() + at, stores);
-            for (std::int64_t k = 0; k < count; ++k) {
-              ASSERT_TRUE(SameBits(times[at + k], SampleTime(record, first + k)))
-                  << "step " << step << ", sample " << first + k << ", count " << count;
-            }
-          }
-        }
-      }
+  testing::ForEachValueBlock(kCount, [&](const testing::ValueBlock& block) {
+    record.quantities.timeStep = block.timeStep;
+    FillSampleTimes(record, block.first, block.count, times.data() + block.at, block.stores);
+    for (std::int64_t k = 0; k < block.count; ++k) {
+      ASSERT_TRUE(SameBits(times[block.at + k], SampleTime(record, block.first + k)))
+          << "step " << block.timeStep << ", sample " << block.first + k << ", count "
+          << block.count;
     }
-  }
+  });
   std::vector<float> amplitudes(kCount + 1);
   for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {

@@ -194,32 +194,34 @@ inline char* WriteExponentialText(std::uint64_t digits18, int exponent10, char* 
   return WritePair(magnitude % 100u, out);
 }
 
-template <bool kAllowFastPath>
-char* FormatExponentialImpl(double value, char* out) {
+// The steps both formats share: a value that is not finite prints as its
+// word; the sign comes first, on values that print as zero too (the legacy
+// runtime keeps it); zero prints as the format's zero text; any other value
+// goes to writeDigits with its 18 leading digits.
+template <bool kAllowFastPath, std::size_t kZeroSize, typename WriteDigits>
+char* FormatWith(double value, bool exponential, const char (&zeroText)[kZeroSize], char* out,
+                 WriteDigits writeDigits) {
   const std::uint64_t bits = BitsOf(value);
-  if (!IsFinite(bits)) return WriteNonFinite(bits, true, out);
+  if (!IsFinite(bits)) return WriteNonFinite(bits, exponential, out);
   const BinaryValue binary = Decompose(bits);
   if (binary.negative) *out++ = '-';
   if (binary.mantissa == 0) {
-    std::memcpy(out, "0.000000e+000", 13);
-    return out + 13;
+    std::memcpy(out, zeroText, kZeroSize - 1);
+    return out + kZeroSize - 1;
   }
-  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
-  return WriteExponentialText(leading.digits, leading.exponent, out);
+  return writeDigits(LeadingDigits<kAllowFastPath>(binary), out);
 }
 
 template <bool kAllowFastPath>
-char* FormatFixedImpl(double value, char* out) {
-  const std::uint64_t bits = BitsOf(value);
-  if (!IsFinite(bits)) return WriteNonFinite(bits, false, out);
-  const BinaryValue binary = Decompose(bits);
-  // The legacy runtime keeps the sign of values that print as zero.
-  if (binary.negative) *out++ = '-';
-  if (binary.mantissa == 0) {
-    std::memcpy(out, "0.000000", 8);
-    return out + 8;
-  }
-  const Leading18 leading = LeadingDigits<kAllowFastPath>(binary);
+char* FormatExponentialImpl(double value, char* out) {
+  return FormatWith<kAllowFastPath>(
+      value, true, "0.000000e+000", out, [](const Leading18& leading, char* at) {
+        return WriteExponentialText(leading.digits, leading.exponent, at);
+      });
+}
+
+// The fixed text of a value whose 18 leading digits are given.
+char* WriteFixedText(const Leading18& leading, char* out) {
   std::uint64_t digits17 = (leading.digits + 5) / 10;
   int exponent10 = leading.exponent;
   if (digits17 == kTenPow17) {
@@ -250,6 +252,13 @@ char* FormatFixedImpl(double value, char* out) {
   out = AppendUnsigned(millionths / 1000000u, 1, out);
   *out++ = '.';
   return AppendUnsigned(millionths % 1000000u, 6, out);
+}
+
+template <bool kAllowFastPath>
+char* FormatFixedImpl(double value, char* out) {
+  return FormatWith<kAllowFastPath>(
+      value, false, "0.000000", out,
+      [](const Leading18& leading, char* at) { return WriteFixedText(leading, at); });
 }
 
 // Kept out of line so that the quick path above it needs no stack frame.

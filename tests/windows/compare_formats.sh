@@ -18,53 +18,20 @@
 # Ends with "N passed, M failed"; exits 1 on any failure.
 set -u
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [LARGE_SAMPLES]" >&2
-  exit 2
-fi
-native_dir=$(realpath "$1")
-windows_dir=$(realpath "$2")
+. "$(dirname "$0")/wine_common.sh"
+compared_builds "[LARGE_SAMPLES]" "$@"
 large_samples=${3:-10000000}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-
-native="$native_dir/cli/korvane-convert"
-converter="$windows_dir/cli/korvane-convert.exe"
-loader=$("$root/scripts/wine-loader.sh" "$converter")
-wineserver=/usr/lib/wine/wineserver
 compare_files="/usr/bin/python3 $here/compare_format_files.py"
 formats=(csv xlsx npz mat sr wav)
 
-work=$(mktemp -d /tmp/korvane-formats.XXXXXX)
-folder="$work/测量 Измерения"
+wine_work korvane-formats
+use_chinese_locale
+converter_folder "测量 Измерения"
 natively="$work/native"
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
-cleanup() {
-  WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
-  echo "FAIL the zh_CN.UTF-8 locale is not generated"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-mkdir -p "$folder" "$natively"
-cp "$converter" "$folder/korvane-convert.exe"
+mkdir -p "$natively"
 windows() { (cd "$folder" && timeout --kill-after=10 600 "$loader" korvane-convert.exe "$@"); }
-seconds_since() { local micros=$((${EPOCHREALTIME/./} - $1)); printf '%d.%01d' $((micros / 1000000)) $((micros / 100000 % 10)); }
 
-# The prefix is made once; the server stays up between the conversions.
-timeout 300 "$loader" wineboot -i >/dev/null 2>&1
-"$wineserver" -p
+start_wine "$loader"
 
 # NAME WHAT [--readers]: NAME.wfm in the folder, into every format.
 compare() {
@@ -138,5 +105,4 @@ if [ "$large_samples" -gt 0 ]; then
   rm -f "$folder/large.wfm"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+wine_finish

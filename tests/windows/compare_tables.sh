@@ -15,46 +15,14 @@
 # Ends with "N passed, M failed"; exits 1 on any failure.
 set -u
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [LARGE_SAMPLE_BYTES]" >&2
-  exit 2
-fi
-native_dir=$(realpath "$1")
-windows_dir=$(realpath "$2")
+. "$(dirname "$0")/wine_common.sh"
+compared_builds "[LARGE_SAMPLE_BYTES]" "$@"
 large_bytes=${3:-268435456}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-
-native="$native_dir/cli/korvane-convert"
 make_large="$native_dir/tools/make-large-wave"
-converter="$windows_dir/cli/korvane-convert.exe"
-loader=$("$root/scripts/wine-loader.sh" "$converter")
-wineserver=/usr/lib/wine/wineserver
 
-work=$(mktemp -d /tmp/korvane-tables.XXXXXX)
-folder="$work/Korvane 表格 转换"
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
-cleanup() {
-  WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Paths with Chinese characters reach Wine through the UTF-8 locale.
-if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
-  echo "FAIL the zh_CN.UTF-8 locale is not generated"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-mkdir -p "$folder"
-cp "$converter" "$folder/korvane-convert.exe"
+wine_work korvane-tables
+use_chinese_locale
+converter_folder "Korvane 表格 转换"
 
 # The first two rows with the GenTime value taken out, then a checksum of
 # everything after them.
@@ -69,7 +37,7 @@ table_digest() {
 # Converts NAME.wfm in the folder with both builds and compares the tables.
 # The Windows program runs with the folder as its working directory.
 compare() {  # NAME WHAT SECONDS
-  local name=$1 what=$2 limit=$3 started native_digest status micros
+  local name=$1 what=$2 limit=$3 started native_digest status
   rm -f "$folder/$name-native.csv" "$folder/$name-windows.csv"
   "$native" "$folder/$name.wfm" -o "$folder/$name-native.csv" -q
   native_digest=$(table_digest "$folder/$name-native.csv")
@@ -78,9 +46,8 @@ compare() {  # NAME WHAT SECONDS
   (cd "$folder" && timeout --kill-after=10 "$limit" "$loader" korvane-convert.exe "$name.wfm" \
       -o "$name-windows.csv" -q)
   status=$?
-  micros=$((${EPOCHREALTIME/./} - started))
-  printf '     %s: %d.%01d s under Wine, %s bytes\n' "$what" $((micros / 1000000)) \
-    $((micros / 100000 % 10)) "$(wc -c <"$folder/$name-windows.csv" 2>/dev/null)"
+  echo "     $what: $(seconds_since "$started") s under Wine," \
+    "$(wc -c <"$folder/$name-windows.csv" 2>/dev/null) bytes"
   if [ "$status" -eq 0 ] && [ "$(table_digest "$folder/$name-windows.csv")" = "$native_digest" ]; then
     pass "$what: the table equals the native build's"
   else
@@ -97,10 +64,7 @@ with_horizontal_scale() {  # NAME HEX_LITTLE_ENDIAN
     dd of="$folder/$1.wfm" bs=1 seek=104 conv=notrunc status=none
 }
 
-# A first run makes the prefix: its time is not the conversion's. The server
-# and Wine's services then stay up between the conversions.
-timeout 300 "$loader" wineboot -i >/dev/null 2>&1
-"$wineserver" -p
+start_wine "$loader"
 
 cp "$root/samples/demo.wfm" "$folder/demo.wfm"
 compare demo "the demo" 120
@@ -122,5 +86,4 @@ if [ "$large_bytes" -gt 0 ]; then
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+wine_finish

@@ -16,30 +16,13 @@
 # exits 1 on any failure.
 set -u
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 NATIVE_BUILD_DIR X64_BUILD_DIR [I686_BUILD_DIR]" >&2
-  exit 2
-fi
+. "$(dirname "$0")/wine_common.sh"
+need_arguments 2 "NATIVE_BUILD_DIR X64_BUILD_DIR [I686_BUILD_DIR]" "$@"
 native=$(realpath "$1")/cli/korvane-convert
 x64=$(realpath "$2")/cli/korvane-convert.exe
 i686=${3:+$(realpath "$3")/cli/korvane-convert.exe}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 demo="$root/samples/demo.wfm"
-wineserver=/usr/lib/wine/wineserver
-
-work=$(mktemp -d /tmp/korvane-names.XXXXXX)
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
-cleanup() {
-  WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_work korvane-names
 unset LC_ALL
 
 folder_name="Messungen 测量 Измерения"
@@ -144,6 +127,20 @@ EOF
   fi
 }
 
+# A name that cannot exist: exit status 1 and one line, which starts as given.
+fails_in_one_line() {  # PROGRAM TAG WHAT LINE_START ARGUMENTS...
+  local program=$1 tag=$2 what=$3 start=$4 status
+  shift 4
+  run "$program" "$@" -q
+  status=$?
+  if [[ $status == 1 ]] && [[ $(wc -l <"$work/err") == 1 ]] &&
+    [[ $(tr -d '\r' <"$work/err") == "$start"* ]]; then
+    pass "$tag: $what fails with one line"
+  else
+    fail "$tag: $what (exit $status): $(head -c 300 "$work/err")"
+  fi
+}
+
 check_failures() {  # PROGRAM TAG
   local program=$1 tag=$2 status
   make_inputs
@@ -155,22 +152,10 @@ check_failures() {  # PROGRAM TAG
   else
     fail "$tag: a missing name (exit $status): $(head -c 300 "$work/err")"
   fi
-  run "$program" "a<b>|c.wfm" -q
-  status=$?
-  if [[ $status == 1 ]] && [[ $(wc -l <"$work/err") == 1 ]] &&
-    [[ $(tr -d '\r' <"$work/err") == "korvane-convert: a<b>|c.wfm: cannot open: "* ]]; then
-    pass "$tag: an input name that cannot exist fails with one line"
-  else
-    fail "$tag: an input name that cannot exist (exit $status): $(head -c 300 "$work/err")"
-  fi
-  run "$program" "$chinese.wfm" -o "表<格>.csv" -q
-  status=$?
-  if [[ $status == 1 ]] && [[ $(wc -l <"$work/err") == 1 ]] &&
-    [[ $(tr -d '\r' <"$work/err") == "korvane-convert: $chinese.wfm: cannot open 表<格>.csv: "* ]]; then
-    pass "$tag: an output name that cannot exist fails with one line"
-  else
-    fail "$tag: an output name that cannot exist (exit $status): $(head -c 300 "$work/err")"
-  fi
+  fails_in_one_line "$program" "$tag" "an input name that cannot exist" \
+    "korvane-convert: a<b>|c.wfm: cannot open: " "a<b>|c.wfm"
+  fails_in_one_line "$program" "$tag" "an output name that cannot exist" \
+    "korvane-convert: $chinese.wfm: cannot open 表<格>.csv: " "$chinese.wfm" -o "表<格>.csv"
   # On a console the line goes through the console's wide output, which
   # Wine's Unix console gives back in the locale's UTF-8. (That console
   # turns characters outside the BMP into two U+FFFD: none in this name.)
@@ -185,7 +170,7 @@ check_failures() {  # PROGRAM TAG
 }
 
 in_locale() {  # LOCALE
-  if ! locale -a 2>/dev/null | grep -qi "^${1%.UTF-8}\.utf-\?8$"; then
+  if ! locale_generated "$1"; then
     fail "the $1 locale is not generated"
     return 1
   fi
@@ -206,5 +191,4 @@ for locale_name in en_US.UTF-8 zh_CN.UTF-8; do
   fi
 done
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+wine_finish
