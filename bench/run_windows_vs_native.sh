@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The x64 Windows korvane-convert.exe under Wine against the native
+# converter on the largest inputs (268435456 sample bytes, 16- and 32-bit),
+# for the legacy table and each format, into the null device (NUL under
+# Wine, /dev/null natively) and into a new file on the same disk. Each pair
+# runs Wine first, then native, each after a sync with the previous output
+# removed, and the ratio Wine / native is taken within the pair.
+# Then Wine's own file layer: a small Windows program (built here with
+# mingw-w64) writing N bytes of zeros in 128 KiB pieces with WriteFile,
+# into a new file and into NUL, against dd from /dev/zero doing the same,
+# and an empty Windows program against /bin/true (the process start-up
+# that every Wine run above carries).
+# One Wine prefix and one persistent wineserver (wineserver -p) serve every
+# run, so the prefix's creation and the server's start are not timed; the
+# prefix is removed at the end.
+#   bench/run_windows_vs_native.sh [RUNS] [WORKDIR]
+# Environment: INPUT_DIR (default /work/benchdata, holding w16.wfm and
+# w32.wfm; made with make-large-wave in WORKDIR when missing), FORMATS (default "table csv xlsx npz mat sr wav"), BITS
+# (default "16 32"), TARGETS (default "null file"), FILL_BYTES (default
+# 4294967296: the bytes the file-layer runs write), PARTS (default
+# "convert files": either part alone).
+# Needs the native and windows-x64 builds (build/native, build/windows-x64).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+work=${2:-${TMPDIR:-/tmp}/korvane-bench-windows}
+formats=${FORMATS:-table csv xlsx npz mat sr wav}
+bits_list=${BITS:-16 32}
+targets=${TARGETS:-null file}
+fill_bytes=${FILL_BYTES:-4294967296}
+parts=${PARTS:-convert files}
+native=build/native/cli/korvane-convert
+windows=build/windows-x64/cli/korvane-convert.exe
+for program in "$native" "$windows"; do
+  [[ -x $program || -f $program ]] || { echo "missing $program: build its preset first" >&2; exit 1; }
+done
+mkdir -p "$work"
+
+prefix=$work/wine-prefix
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(scripts/wine-loader.sh "$windows")
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$prefix" "$work"/out.* "$work"/fill.* "$work"/time.txt
+}
+trap cleanup EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix"
+/usr/lib/wine/wineserver -p
+"$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix, untimed
+
+# The Windows name of a Linux path (Wine's drive Z: is /).
+windows_name() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# Times one command; sets SECONDS_TAKEN (the clock read around it, to the
+# millisecond). Fails as the command does.
+timed() {
+  local start end status=0
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>"$work/time.txt" || status=$?
+  end=$(date +%s.%N)
+  SECONDS_TAKEN=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')
+  return $status
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# Runs RUNS pairs of the two commands (A first) and prints the figures.
+#   pairs LABEL REMOVE -- A... -- B...
+pairs() {
+  local label=$1 remove=$2
+  shift 3
+  local a=() b=()
+  while [[ $1 != -- ]]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local ta=() tb=() r=() i
+  for ((i = 0; i < runs; i++)); do
+    rm -f $remove; sync
+    if ! timed "${a[@]}"; then echo "== $label: Wine run failed: $(head -1 "$work/time.txt")"; return 0; fi
+    ta+=("$SECONDS_TAKEN")
+    rm -f $remove; sync
+    if ! timed "${b[@]}"; then echo "== $label: native run failed: $(head -1 "$work/time.txt")"; return 0; fi
+    tb+=("$SECONDS_TAKEN")
+    r+=("$(ratio "${ta[-1]}" "${tb[-1]}")")
+  done
+  rm -f $remove; sync
+  printf '== %s\n' "$label"
+  printf '   Wine   median %s s  (runs: %s)\n' "$(median "${ta[@]}")" "${ta[*]}"
+  printf '   native median %s s  (runs: %s)\n' "$(median "${tb[@]}")" "${tb[*]}"
+  printf '   Wine / native, pair by pair: %s  (median %s)\n' "${r[*]}" "$(median "${r[@]}")"
+}
+
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); pairs per figure: $runs"
+echo "Wine: $($wine --version 2>/dev/null || echo '?') ($wine, persistent wineserver in $prefix)"
+
+if [[ " $parts " == *" convert "* ]]; then
+  for bits in $bits_list; do
+    input=${INPUT_DIR:-/work/benchdata}/w$bits.wfm
+    [[ -f $input ]] || { input=$work/w$bits.wfm; [[ -f $input ]] || build/native/tools/make-large-wave "$input" 268435456 "$bits" >/dev/null; }
+    for format in $formats; do
+      for target in $targets; do
+        if [[ $target == null ]]; then
+          out_native=/dev/null out_windows=NUL remove=
+        else
+          out_native=$work/out.$format out_windows=$(windows_name "$work/out.$format") remove=$work/out.$format
+        fi
+        extra=()
+        [[ $format != table ]] && extra=(--overwrite)
+        # A format that cannot go to the device says so once, natively.
+        if [[ $target == null ]] && ! "$native" -q -f "$format" "${extra[@]}" "$input" -o /dev/null >/dev/null 2>"$work/time.txt"; then
+          echo "== $bits-bit $format into the null device: refused ($(head -1 "$work/time.txt"))"
+          continue
+        fi
+        [[ $target == file ]] && size=" ($(rm -f "$out_native"; "$native" -q -f "$format" "$input" -o "$out_native" 2>/dev/null; stat -c %s "$out_native") bytes)" || size=
+        pairs "$bits-bit $format into $([[ $target == null ]] && echo 'the null device' || echo 'a new file')$size" "$remove" -- \
+          "$wine" "$windows" -q -f "$format" "${extra[@]}" "$(windows_name "$input")" -o "$out_windows" -- \
+          "$native" -q -f "$format" "${extra[@]}" "$input" -o "$out_native"
+      done
+    done
+  done
+fi
+
+if [[ " $parts " == *" files "* ]]; then
+  fill_source=$work/fill.c fill=$work/fill.exe
+  cat >"$fill_source" <<'EOF'
+/* fill FILE BYTES: writes BYTES zero bytes into FILE (created anew) in
+   128 KiB pieces with WriteFile; exits 1 on any failure. */
+#include <stdlib.h>
+#include <windows.h>
+static char piece[128 * 1024];
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  unsigned long long left = _strtoui64(argv[2], NULL, 10);
+  HANDLE file = CreateFileA(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  while (left > 0) {
+    DWORD size = left < sizeof piece ? (DWORD)left : (DWORD)sizeof piece, done = 0;
+    if (!WriteFile(file, piece, size, &done, NULL) || done != size) return 1;
+    left -= size;
+  }
+  return CloseHandle(file) ? 0 : 1;
+}
+EOF
+  x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -static -o "$fill" "$fill_source"
+  echo "file layer: $fill_bytes bytes in 128 KiB pieces"
+  pairs "Wine WriteFile vs dd: into the null device" "" -- \
+    "$wine" "$fill" NUL "$fill_bytes" -- \
+    dd if=/dev/zero of=/dev/null bs=128K count="$fill_bytes" iflag=count_bytes status=none
+  pairs "Wine WriteFile vs dd: into a new file" "$work/fill.bin" -- \
+    "$wine" "$fill" "$(windows_name "$work/fill.bin")" "$fill_bytes" -- \
+    dd if=/dev/zero of="$work/fill.bin" bs=128K count="$fill_bytes" iflag=count_bytes status=none
+  pairs "process start-up: Wine (0 bytes into NUL) vs /bin/true" "" -- \
+    "$wine" "$fill" NUL 0 -- /bin/true
+fi
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
