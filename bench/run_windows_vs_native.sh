@@ -18,7 +18,11 @@
 # w32.wfm; made with make-large-wave in WORKDIR when missing), FORMATS (default "table csv xlsx npz mat sr wav"), BITS
 # (default "16 32"), TARGETS (default "null file"), FILL_BYTES (default
 # 4294967296: the bytes the file-layer runs write), PARTS (default
-# "convert files": either part alone).
+# "convert files": either part alone), TASKSET (a CPU list such as 0 or
+# 0-3: both sides of every pair run pinned to those CPUs with taskset; Wine
+# 8 as Debian builds it (no esync) takes a thread's waits on another to the
+# wineserver, so the converter's worker threads cost far more under Wine
+# than on Windows, and pinning shows the cost without them).
 # Needs the native and windows-x64 builds (build/native, build/windows-x64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +43,8 @@ mkdir -p "$work"
 prefix=$work/wine-prefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(scripts/wine-loader.sh "$windows")
+pin=()
+[[ -n ${TASKSET:-} ]] && pin=(taskset -c "$TASKSET")
 cleanup() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   rm -rf "$prefix" "$work"/out.* "$work"/fill.* "$work"/time.txt
@@ -91,7 +97,7 @@ pairs() {
   printf '   Wine / native, pair by pair: %s  (median %s)\n' "${r[*]}" "$(median "${r[@]}")"
 }
 
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); pairs per figure: $runs"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); pairs per figure: $runs${TASKSET:+; pinned to CPUs $TASKSET}"
 echo "Wine: $($wine --version 2>/dev/null || echo '?') ($wine, persistent wineserver in $prefix)"
 
 if [[ " $parts " == *" convert "* ]]; then
@@ -114,8 +120,8 @@ if [[ " $parts " == *" convert "* ]]; then
         fi
         [[ $target == file ]] && size=" ($(rm -f "$out_native"; "$native" -q -f "$format" "$input" -o "$out_native" 2>/dev/null; stat -c %s "$out_native") bytes)" || size=
         pairs "$bits-bit $format into $([[ $target == null ]] && echo 'the null device' || echo 'a new file')$size" "$remove" -- \
-          "$wine" "$windows" -q -f "$format" "${extra[@]}" "$(windows_name "$input")" -o "$out_windows" -- \
-          "$native" -q -f "$format" "${extra[@]}" "$input" -o "$out_native"
+          "${pin[@]}" "$wine" "$windows" -q -f "$format" "${extra[@]}" "$(windows_name "$input")" -o "$out_windows" -- \
+          "${pin[@]}" "$native" -q -f "$format" "${extra[@]}" "$input" -o "$out_native"
       done
     done
   done
