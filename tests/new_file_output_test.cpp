@@ -68,6 +68,23 @@ TEST(NewFileOutput, ExistingFileIsRefusedOrReplacedAndDiscardKeepsIt) {
   EXPECT_EQ(FileCount(dir), 1u);
 }
 
+// The null device exists, as on every system: a new file may not take its
+// name, and with replace the output goes into it.
+TEST(NewFileOutput, TheNullDeviceExistsAndIsWrittenIntoWhenReplacing) {
+#ifdef _WIN32
+  const char* nullDevice = "NUL";
+#else
+  const char* nullDevice = "/dev/null";
+#endif
+  int error = 0;
+  EXPECT_EQ(OpenNewFileOutput(nullDevice, false, &error), nullptr);
+  EXPECT_EQ(error, EEXIST);
+  std::unique_ptr<NewFileOutput> device = OpenNewFileOutput(nullDevice, true, &error);
+  ASSERT_NE(device, nullptr) << "error " << error;
+  EXPECT_EQ(device->Write("new\n", 4), 0);
+  EXPECT_EQ(device->Finish(), 0);
+}
+
 TEST(NewFileOutput, FileAppearingMeanwhileIsNotClobbered) {
   ScratchDir dir;
   int error = 0;

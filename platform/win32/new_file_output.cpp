@@ -90,6 +90,13 @@ class Win32NewFileOutput final : public NewFileOutput {
 
 std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error) {
   const std::wstring widePath = ExtendedLengthPathOf(path);
+  // A device (NUL, a pipe) exists whatever its attributes say: a new file
+  // may not take its name, as on Linux.
+  const bool namesDevice = widePath.compare(0, 4, L"\\\\.\\") == 0;
+  if (namesDevice && !replace) {
+    *error = EEXIST;
+    return nullptr;
+  }
   const DWORD attributes = GetFileAttributesW(widePath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (!replace) {
