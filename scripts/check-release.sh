@@ -143,7 +143,7 @@ expected_listing="./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
 ./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
 ./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
-./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj ./relink/startup.obj "
+./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj "
 if [[ $listing == "$expected_listing" ]]; then
   pass "zip holds $listing"
 else
@@ -207,6 +207,10 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
+# The wineserver that the conversions above started has no display: a
+# program started while it lingers gets no window driver and ends at once.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 (cd "$run_dir" && exec "$loader" Korvane.exe) >/dev/null 2>&1 &
 korvane_pid=$!
 shown=

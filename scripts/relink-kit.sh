@@ -5,7 +5,7 @@
 # statically). Writes into OUT_DIR:
 #   korvane-convert.a   our object code and the other libraries it links
 #                       (libxlsxwriter, libdeflate, zlib), in one archive
-#   main.obj, startup.obj
+#   main.obj            the program's entry (wmain)
 #   RELINK.txt          the command, and where libsndfile's source is
 # Run by the install step of a Windows build (cmake/packaging.cmake), after
 # the program is linked.
@@ -24,7 +24,6 @@ objects=() archives=() system=()
 for word in $command; do
   case $word in
     *main.cpp.obj) objects+=("$build/$word" main.obj) ;;
-    *wildcard_arguments.cpp.obj) objects+=("$build/$word" startup.obj) ;;
     */libsndfile.a) ;;
     *.a) [[ $word == *.dll.a ]] || archives+=("$([[ $word == /* ]] && echo "$word" || echo "$build/$word")") ;;
     -l*) system+=("$word") ;;
@@ -44,7 +43,8 @@ rm -f "$out/korvane-convert.a"
 } | "$host-ar" -M
 "$host-strip" --strip-debug "$out/korvane-convert.a"
 
-flags=$(echo "$command" | grep -oE -- '-msse2 -mfpmath=sse' || true)
+# The i686 build's arithmetic, and the wide entry point (wmain).
+flags=$(echo "$command" | grep -oE -- '-msse2 -mfpmath=sse|-municode' | tr '\n' ' ' | sed 's/ $//' || true)
 libsndfile=$(sed -n 's/^libsndfile \([^ ]*\) \(.*\)/\1 \2/p' "$key_dir/sources.txt")
 cat >"$out/RELINK.txt" <<EOF
 Relinking korvane-convert.exe with another libsndfile
@@ -66,7 +66,7 @@ Build your libsndfile.a the same way, then, with Debian's mingw-w64
 compilers (g++-mingw-w64-*-posix):
 
   $(basename "$compiler") ${flags:+$flags }-static -o korvane-convert.exe \\
-    startup.obj main.obj korvane-convert.a libsndfile.a \\
+    main.obj korvane-convert.a libsndfile.a \\
     ${system[*]}
 
 korvane-convert.a holds Korvane's own code (MIT, see LICENSE), and the
