@@ -223,9 +223,14 @@ if [[ -n $shown ]]; then pass "Korvane.exe opens its dialog from '$run_dir'"
 else fail "Korvane.exe from '$run_dir' showed no dialog within 2 minutes"; fi
 wineserver -k 2>/dev/null || true
 wait "$korvane_pid" 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 # --- every format from both zips ----------------------------------------------
 # Code page 936 holds both the Chinese and the Cyrillic of the folder's name.
+# One wineserver for all the conversions: one that ends in the pause between
+# two of them can meet the next one starting, which then fails ("wine client
+# error: recvmsg: connection reset by peer").
+wineserver -p 2>/dev/null || true
 for package in "$zip" "$zip64"; do
   name=$(basename "$package" .zip)
   echo "== release check: every format from $name"
