@@ -35,31 +35,28 @@ struct FormatWriter {
 // The writers of the formats whose libraries a build may lack: linked in,
 // or (for the slow-loading libraries) in a module, where this build has
 // them; none where it has not. A module's writer names its function too:
-// that is what a build without modules links instead.
-// The Windows builds link every writer into the program: they are static,
-// and each .exe runs on its own.
-#if defined(KORVANE_HAVE_EXPORTS) && defined(_WIN32)
-#define KORVANE_EXPORT_LINKED(function) \
+// that is what a build without modules links instead. The Windows builds
+// link every writer into the program: they are static, and each .exe runs
+// on its own.
+#ifdef _WIN32
+#define KORVANE_IN_MODULE(function, file, entry) \
   ::korvane::cli::FormatWriter { &function }
-#define KORVANE_EXPORT_MODULE(function, file, entry) \
-  ::korvane::cli::FormatWriter { &function }
-#elif defined(KORVANE_HAVE_EXPORTS)
-#define KORVANE_EXPORT_LINKED(function) \
-  ::korvane::cli::FormatWriter { &function }
-#define KORVANE_EXPORT_MODULE(function, file, entry) \
+#else
+#define KORVANE_IN_MODULE(function, file, entry) \
   ::korvane::cli::FormatWriter { nullptr, file, entry }
+#endif
+#ifdef KORVANE_HAVE_EXPORTS
+#define KORVANE_EXPORT_LINKED(function) \
+  ::korvane::cli::FormatWriter { &function }
+#define KORVANE_EXPORT_MODULE(function, file, entry) KORVANE_IN_MODULE(function, file, entry)
 #else
 #define KORVANE_EXPORT_LINKED(function) \
   ::korvane::cli::FormatWriter {}
 #define KORVANE_EXPORT_MODULE(function, file, entry) \
   ::korvane::cli::FormatWriter {}
 #endif
-#if defined(KORVANE_HAVE_XLSX) && defined(_WIN32)
-#define KORVANE_WORKBOOK_MODULE(function, file, entry) \
-  ::korvane::cli::FormatWriter { &function }
-#elif defined(KORVANE_HAVE_XLSX)
-#define KORVANE_WORKBOOK_MODULE(function, file, entry) \
-  ::korvane::cli::FormatWriter { nullptr, file, entry }
+#ifdef KORVANE_HAVE_XLSX
+#define KORVANE_WORKBOOK_MODULE(function, file, entry) KORVANE_IN_MODULE(function, file, entry)
 #else
 #define KORVANE_WORKBOOK_MODULE(function, file, entry) \
   ::korvane::cli::FormatWriter {}

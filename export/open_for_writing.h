@@ -1,5 +1,6 @@
 // An existing file opened for writing as it is, not truncated, for a library
-// that takes a file descriptor (libsndfile).
+// that takes a file descriptor (libsndfile on POSIX; on Windows it is given
+// the file's wide name instead).
 #pragma once
 
 namespace korvane {
