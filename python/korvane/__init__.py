@@ -7,57 +7,85 @@ other Korvane output holds::
     import korvane
     capture = korvane.load("cap1.wfm")
     capture.time, capture.amplitude       # float64 seconds, float32 volts
-    capture.settings["Sample Count"]
+    capture.settings["Sample Count"]["value"]
     frame = capture.to_pandas()           # time_s, voltage_V
     korvane.convert("cap1.wfm", "cap1.npz", progress=print)
 
 At most 268435456 sample bytes (256 MiB) are read, as korvane-convert does,
-unless ``whole=True``. Every failure raises ConversionError (an OSError)
-with korvane-convert's reason. The samples are read and computed without
-the GIL, so other threads go on meanwhile, and Ctrl-C stops a load or a
-conversion cleanly: no partial output, nothing left allocated.
+unless ``whole=True``. Every failure raises ConversionError, an OSError
+that is also the subclass its errno names (FileNotFoundError, ...). With
+the compiled part the samples are read and computed without the GIL, so
+other threads go on meanwhile; Ctrl-C stops every call cleanly: no partial
+output, nothing left allocated. Without it (or with KORVANE_PURE_PYTHON=1)
+everything but convert runs on NumPy alone, with the same values.
 
-Functions: load, info, convert. Classes: Capture, RawCapture,
+Functions: load, open_raw, info, convert. Classes: Capture, RawCapture,
 ConversionError.
 """
 
-import os
+import warnings
+from typing import Any, Callable, Dict, Optional
 
-from . import _korvane
-from .capture import Capture, RawCapture, ScaledSamples
+from . import _arguments, _backend
+from ._arguments import Bound, PathArgument
+from ._version import __version__
+from .capture import Capture, RawCapture, RawSamples, ScaledSamples
 from .errors import ConversionError
 
-__all__ = ["load", "info", "convert", "Capture", "RawCapture", "ConversionError"]
+__all__ = ["load", "open_raw", "info", "convert", "Capture", "RawCapture", "ConversionError",
+           "__version__"]
+
+Settings = Dict[str, Dict[str, Any]]
 
 
-def _path(path):
-    return os.fsdecode(os.fspath(path))
+def _time_step_of(path: bytes, whole: bool) -> float:
+    """The record's time step, for bounds given as times."""
+    return float(_backend.describe(path, whole)["time_step"])
 
 
-def load(path, whole=False, start=None, stop=None, raw=False):
+def _window(path: bytes, whole: bool, start: Bound, stop: Bound):  # type: ignore[no-untyped-def]
+    first = _arguments.bound(start, "start")
+    last = _arguments.bound(stop, "stop")
+    if isinstance(start, str) or isinstance(stop, str):
+        step = _time_step_of(path, whole)
+        first = _arguments.bound(start, "start", step)
+        last = _arguments.bound(stop, "stop", step)
+    return first, last
+
+
+def load(path: PathArgument, whole: bool = False, start: Bound = None, stop: Bound = None,
+         raw: bool = False) -> Capture:
     """Read a waveform file into a Capture.
 
-    ``time`` and ``amplitude`` hold the samples ``start:stop`` (Python's
-    slice rules: negative counts from the end, None for either end, an
-    empty window when stop <= start) of the record, which is the samples
-    within the 256 MiB cap, or every sample with ``whole=True``. Only that
-    window is read and computed; its times are those of the whole record
-    (the window's first time is start x time step).
-
-    ``raw=True`` reads nothing and returns a RawCapture instead: the raw
-    samples memory-mapped, their values made on access. That is the way
-    into a ``whole`` capture larger than memory, whose arrays load refuses
-    (ConversionError, ENOMEM) before reading a byte.
+    ``time`` and ``amplitude`` hold the samples ``start:stop`` of the
+    record, which is the samples within the 256 MiB cap, or every sample
+    with ``whole=True``. Each bound is a sample index with Python's slice
+    rules (any integer, NumPy's too; negative counts from the end; None for
+    either end; an empty window when stop <= start), or a time from the
+    record's first sample with its unit as a string ("1.5ms"; s, ms, us,
+    ns), which stands for the first sample at or after it (a time needs a
+    file, not a pipe, since the header is read first for the time step).
+    Only that window is read and computed; its times are those of the whole
+    record (the window's first time is start x time step).
 
     Raises ConversionError for a file that cannot be loaded: missing, not
-    readable, shorter than its header, or no sample after it.
+    readable, shorter than its header, or no sample after it; and for
+    arrays larger than the memory available, before reading a byte (load a
+    window, or use open_raw).
+
+    ``raw=True`` is the former spelling of open_raw(path, whole) and warns
+    that it is deprecated.
     """
-    path = _path(path)
-    if raw:
+    name = _arguments.file_path(path)
+    whole = _arguments.flag(whole, "whole")
+    if _arguments.flag(raw, "raw"):
+        warnings.warn("korvane.load(raw=True) is deprecated: use korvane.open_raw(path)",
+                      DeprecationWarning, stacklevel=2)
         if start is not None or stop is not None:
             raise ValueError("raw=True maps the whole record: index capture.samples instead")
-        return RawCapture(path, _korvane.describe(path, bool(whole)))
-    fields = _korvane.load(path, bool(whole), start, stop)
+        return open_raw(path, whole)  # type: ignore[return-value]
+    first, last = _window(name, whole, start, stop)
+    fields = _backend.load(name, whole, first, last)
     filled = fields["filled"]
     time, amplitude = fields["time"], fields["amplitude"]
     if filled < len(time):  # the file shrank while it was read
@@ -65,18 +93,44 @@ def load(path, whole=False, start=None, stop=None, raw=False):
     return Capture(fields, time, amplitude)
 
 
-def info(path, whole=False):
+def open_raw(path: PathArgument, whole: bool = False) -> RawCapture:
+    """The raw samples of a waveform file as a RawCapture, reading nothing
+    but the header until they are indexed: the way into a ``whole`` capture
+    larger than memory, whose arrays load refuses. Its ``samples``,
+    ``amplitude`` and ``time`` take any index NumPy takes on a 1-d array
+    (slices with any step, integer arrays and lists, boolean masks) and give
+    what the loaded arrays would give there. Raises ConversionError as info
+    does."""
+    name = _arguments.file_path(path)
+    fields = _backend.describe(name, _arguments.flag(whole, "whole"))
+    return RawCapture(name, fields, _backend.scale_raw_samples, _backend.sample_times)
+
+
+def info(path: PathArgument, whole: bool = False, start: Bound = None,
+         stop: Bound = None) -> Settings:
     """The settings dict of a waveform file, without reading its samples:
     the same dict as Capture.settings (the twelve labelled settings, the
     file's name, the sample count, the time step, whether it was cut at the
-    cap). Raises ConversionError as load does (except for a file without
-    samples, whose settings it gives)."""
-    import json
+    cap). With ``start`` or ``stop`` (as for load), "Sample Count" is the
+    window's and "First Sample" its first sample. Raises ConversionError as
+    load does (except for a file without samples, whose settings it
+    gives)."""
+    name = _arguments.file_path(path)
+    whole = _arguments.flag(whole, "whole")
+    first, last = _window(name, whole, start, stop)
+    settings: Settings = _backend.describe(name, whole)["settings"]
+    if start is not None or stop is not None:
+        count = settings["Sample Count"]["value"]
+        begin, end, _ = slice(first, last).indices(count)
+        settings["Sample Count"] = {"text": str(max(end - begin, 0)),
+                                    "value": max(end - begin, 0)}
+        settings["First Sample"] = {"text": str(begin), "value": begin}
+    return settings
 
-    return json.loads(_korvane.describe(_path(path), bool(whole))["settings_json"])
 
-
-def convert(path, output, format=None, overwrite=False, rows=None, whole=False, progress=None):
+def convert(path: PathArgument, output: PathArgument, format: Optional[str] = None,
+            overwrite: bool = False, rows: Optional[int] = None, whole: bool = False,
+            progress: Optional[Callable[[int], object]] = None) -> None:
     """Convert a waveform file into output, exactly as
     ``korvane-convert -f FORMAT -o OUTPUT PATH`` does.
 
@@ -91,19 +145,27 @@ def convert(path, output, format=None, overwrite=False, rows=None, whole=False, 
 
     A combination korvane-convert refuses raises ValueError with its words;
     a failed conversion raises ConversionError, leaving the output as it
-    was.
+    was. Needs the compiled part: without it, raises NotImplementedError.
     """
+    source = _arguments.file_path(path)
+    target = _arguments.file_path(output, "output")
+    if format is not None and not isinstance(format, str):
+        raise TypeError(f"format must be a str or None, not {type(format).__name__}")
+    overwrite = _arguments.flag(overwrite, "overwrite")
+    whole = _arguments.flag(whole, "whole")
+    count = _arguments.rows(rows)
+    _arguments.callback(progress, "progress")
+    if _backend.compiled is None:
+        raise NotImplementedError("korvane.convert needs the compiled part of korvane, which "
+                                  f"this installation lacks ({_backend.why_pure}); load, "
+                                  "open_raw and info work without it")
     options = []
     if format is not None:
-        options += ["-f", str(format)]
+        options += ["-f", format]
     if overwrite:
         options.append("--overwrite")
-    if rows is not None:
-        if isinstance(rows, bool) or not isinstance(rows, int):
-            raise TypeError("rows must be an int")
-        options += ["--rows", str(rows)]
+    if count is not None:
+        options += ["--rows", str(count)]
     if whole:
         options.append("--whole")
-    if progress is not None and not callable(progress):
-        raise TypeError("progress must be callable")
-    _korvane.convert(_path(path), _path(output), options, progress)
+    _backend.compiled.convert(source, target, options, progress)

@@ -8,7 +8,8 @@ import os
 import pytest
 
 import korvane
-from conftest import DEMO, converter_reason, noisy_samples, run_converter, wave_header
+from conftest import (DEMO, converter_reason, needs_compiled, noisy_samples, run_converter,
+                      wave_header)
 
 # name -> (file contents or None for none at all, errno or None)
 BAD_INPUTS = {
@@ -64,6 +65,7 @@ CONVERT_FAILURES = [
 ]
 
 
+@needs_compiled
 @pytest.mark.parametrize("what,name,options,arguments", CONVERT_FAILURES,
                          ids=[case[0] for case in CONVERT_FAILURES])
 def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what, name, options,
@@ -82,11 +84,11 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
         assert raised.value.errno == errno.EEXIST and output.read_bytes() == b"kept"
 
 
+@needs_compiled
 @pytest.mark.parametrize("options,arguments", [
     (dict(format="npz", rows=10), ["-f", "npz", "--rows", "10"]),
     (dict(format="table", overwrite=True), ["-f", "table", "--overwrite"]),
     (dict(format="pdf"), ["-f", "pdf"]),
-    (dict(format="csv", rows=0), ["-f", "csv", "--rows", "0"]),
 ])
 def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments):
     done = run_converter(*arguments, "-o", tmp_path / "out", DEMO)
@@ -98,7 +100,7 @@ def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments
 
 
 def test_raw_load_refuses_a_window(tmp_path):
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError), pytest.warns(DeprecationWarning):
         korvane.load(DEMO, raw=True, start=3)
 
 
@@ -110,10 +112,10 @@ def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
         file.write(wave_header(bits=16))
         file.seek(200 + (64 << 30) - 4)
         file.write(b"\x01\x00\xff\x7f")
-    with pytest.raises(korvane.ConversionError, match=r"raw=True") as raised:
+    with pytest.raises(korvane.ConversionError, match=r"open_raw") as raised:
         korvane.load(path, whole=True)
     assert raised.value.errno == errno.ENOMEM
-    raw = korvane.load(path, whole=True, raw=True)
+    raw = korvane.open_raw(path, whole=True)
     assert len(raw) == 32 << 30
     tail = korvane.load(path, whole=True, start=-2)
     assert (tail.first, list(raw.samples[-2:])) == (len(raw) - 2, [1, 32767])

@@ -79,7 +79,7 @@ def test_data_frame_is_the_plain_csv(make_wave, tmp_path, kind):
 def test_raw_samples_give_the_loaded_values(make_wave):
     wave = make_wave("raw.wfm", samples=noisy_samples(3000, 32), bits=32)
     loaded = korvane.load(wave)
-    raw = korvane.load(wave, raw=True)
+    raw = korvane.open_raw(wave)
     assert raw.samples.dtype == np.dtype("<i4") and len(raw) == len(loaded)
     for window in [slice(None), slice(10, 20), slice(-5, None), slice(7, 7)]:
         assert_same_bits(raw.amplitude[window], loaded.amplitude[window], f"amplitude {window}")

@@ -1,0 +1,21 @@
+# The compiled part of korvane (python/module.cpp); the package's Python
+# part calls it through _backend.py, and _pure.py has the same entries.
+from typing import Any, Callable, Dict, List, Optional
+
+import numpy as np
+
+def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) -> Dict[str, Any]:
+    """The record's fields and the arrays of the samples start:stop."""
+
+def describe(path: bytes, whole: bool) -> Dict[str, Any]:
+    """The record's fields without its samples."""
+
+def convert(input: bytes, output: bytes, options: List[str],
+            progress: Optional[Callable[[int], object]]) -> None:
+    """Converts input into output as korvane-convert OPTIONS -o OUTPUT INPUT does."""
+
+def scale_raw_samples(raw: np.ndarray, amplitude_step: float) -> np.ndarray:
+    """The amplitudes of raw int16 or int32 samples."""
+
+def sample_times(time_step: float, first: int, count: int) -> np.ndarray:
+    """The times of samples first .. first + count - 1."""
