@@ -20,9 +20,13 @@ ctest --preset native -j "$jobs"
 echo "== core tests again on an emulated processor without AVX-512 (a minute or two)"
 scripts/emulated-cpu-tests.sh build/native
 
-# Debian's interpreter, which has the packages' numpy, pandas and pytest.
+# Debian's interpreter, which has the packages' numpy, pandas and pytest;
+# the suite runs with the compiled part and again on NumPy alone.
 echo "== Python package korvane (tests/python)"
 KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+echo "== Python package korvane without its compiled part (KORVANE_PURE_PYTHON=1)"
+KORVANE_PURE_PYTHON=1 KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+  tests/python
 
 echo "== korvane-convert --whole over more than 4 GiB of samples (a minute or two)"
 build/native/tests/korvane_whole_file_tests

@@ -104,3 +104,34 @@ def test_random_headers_load_as_the_npz_export(tmp_path):
         assert_same_bits(capture.time, times, f"{path.name} time")
         assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
         assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
+
+
+@pytest.mark.skipif(korvane._backend.compiled is None, reason="compares with the compiled part")
+def test_pure_numpy_gives_the_compiled_bits_on_random_headers(tmp_path):
+    """Many random headers (any width code, steps of any size, NaN payloads
+    and infinities among them) and random samples: the NumPy-only twin
+    gives the compiled part's settings and values, bit for bit."""
+    from korvane import _backend, _pure
+
+    rng = np.random.default_rng(32)
+    path = tmp_path / "random.wfm"
+    for case in range(3000):
+        header = bytearray(rng.integers(0, 256, size=200, dtype=np.uint8).tobytes())
+        if case % 2:
+            header[120:124] = (32).to_bytes(4, "little")
+        if case % 3 == 0:  # ordinary steps, where the values are not all NaN or zero
+            header[104:120] = np.array(rng.uniform(-1, 1, 2) * 10.0 ** rng.integers(-12, 3, 2),
+                                       dtype="<f8").tobytes()
+        path.write_bytes(bytes(header) + rng.integers(0, 256, size=int(rng.integers(1, 400)),
+                                                      dtype=np.uint8).tobytes())
+        name = bytes(path)
+        compiled = _backend.counts_as_ints(_backend._with_settings(
+            _backend.compiled.load(name, False, None, None)))
+        pure = _backend.counts_as_ints(_pure.load(name, False, None, None))
+        assert_same_bits(pure["time"], compiled["time"], f"case {case} time")
+        assert_same_bits(pure["amplitude"], compiled["amplitude"], f"case {case} amplitude")
+        assert without_gen_time(pure["settings"]) == without_gen_time(compiled["settings"]), case
+        for key in ("unit", "source", "column", "sample_width", "record_samples", "first"):
+            assert pure[key] == compiled[key], (case, key)
+        for key in ("time_step", "amplitude_step"):
+            assert np.float64(pure[key]).tobytes() == np.float64(compiled[key]).tobytes()
