@@ -27,6 +27,8 @@ KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider tes
 echo "== Python package korvane without its compiled part (KORVANE_PURE_PYTHON=1)"
 KORVANE_PURE_PYTHON=1 KORVANE_BUILD=build/native /usr/bin/python3 -m pytest -q -p no:cacheprovider \
   tests/python
+echo "== Python package korvane: pip into a fresh venv, a wheel, mypy (a minute)"
+tests/python/check_package.sh
 
 echo "== korvane-convert --whole over more than 4 GiB of samples (a minute or two)"
 build/native/tests/korvane_whole_file_tests

@@ -7,13 +7,13 @@ import math
 import operator
 import os
 import re
-from typing import Optional, Union
+from typing import Optional, SupportsIndex, Union
 
 import numpy as np
 
 PathArgument = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 # A sample index, or a time from the record's first sample ("1.5ms").
-Bound = Union[int, "np.integer[object]", str, None]
+Bound = Union[SupportsIndex, str, None]
 
 _TIME = re.compile(r"\s*(\d+(?:\.\d*)?|\.\d+)(?:[eE]([+-]?\d+))?\s*(s|ms|us|ns)\s*\Z")
 _UNIT_POWERS = {"s": 0, "ms": 3, "us": 6, "ns": 9}

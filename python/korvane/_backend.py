@@ -3,23 +3,31 @@ _korvane, or NumPy alone (_pure) where that module is missing or
 KORVANE_PURE_PYTHON=1 asks for it. Both give the same fields and the same
 values, bit for bit; only the compiled one converts."""
 
+import importlib
 import json
 import os
-from typing import Any, Dict, Optional
+from types import ModuleType
+from typing import Any, Dict, Optional, Tuple
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _pure
 
-try:
+__all__ = ["compiled", "why_pure", "describe", "load", "scale_raw_samples", "sample_times"]
+
+
+def _compiled_part() -> Tuple[Optional[ModuleType], str]:
+    """The compiled module, or None and why not."""
     if os.environ.get("KORVANE_PURE_PYTHON", "") not in ("", "0"):
-        raise ImportError("KORVANE_PURE_PYTHON is set")
-    from . import _korvane as compiled
-except ImportError as missing:
-    compiled = None  # type: ignore[assignment]
-    why_pure = str(missing)
-else:
-    why_pure = ""
+        return None, "KORVANE_PURE_PYTHON is set"
+    try:
+        return importlib.import_module(".._korvane", __name__), ""
+    except ImportError as missing:
+        return None, str(missing)
+
+
+compiled, why_pure = _compiled_part()
 
 Fields = Dict[str, Any]
 
@@ -51,13 +59,15 @@ def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) ->
     return counts_as_ints(_with_settings(compiled.load(path, whole, start, stop)))
 
 
-def scale_raw_samples(raw: np.ndarray, amplitude_step: float) -> np.ndarray:
+def scale_raw_samples(raw: npt.NDArray[Any], amplitude_step: float) -> npt.NDArray[np.float32]:
     if compiled is None:
         return _pure.scale_raw_samples(raw, amplitude_step)
-    return compiled.scale_raw_samples(raw, amplitude_step)
+    amplitudes: npt.NDArray[np.float32] = compiled.scale_raw_samples(raw, amplitude_step)
+    return amplitudes
 
 
-def sample_times(time_step: float, first: int, count: int) -> np.ndarray:
+def sample_times(time_step: float, first: int, count: int) -> npt.NDArray[np.float64]:
     if compiled is None:
         return _pure.sample_times(time_step, first, count)
-    return compiled.sample_times(time_step, first, count)
+    times: npt.NDArray[np.float64] = compiled.sample_times(time_step, first, count)
+    return times

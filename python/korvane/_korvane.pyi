@@ -3,6 +3,7 @@
 from typing import Any, Callable, Dict, List, Optional
 
 import numpy as np
+import numpy.typing as npt
 
 def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) -> Dict[str, Any]:
     """The record's fields and the arrays of the samples start:stop."""
@@ -14,8 +15,8 @@ def convert(input: bytes, output: bytes, options: List[str],
             progress: Optional[Callable[[int], object]]) -> None:
     """Converts input into output as korvane-convert OPTIONS -o OUTPUT INPUT does."""
 
-def scale_raw_samples(raw: np.ndarray, amplitude_step: float) -> np.ndarray:
+def scale_raw_samples(raw: npt.NDArray[Any], amplitude_step: float) -> npt.NDArray[np.float32]:
     """The amplitudes of raw int16 or int32 samples."""
 
-def sample_times(time_step: float, first: int, count: int) -> np.ndarray:
+def sample_times(time_step: float, first: int, count: int) -> npt.NDArray[np.float64]:
     """The times of samples first .. first + count - 1."""

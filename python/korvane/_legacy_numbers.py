@@ -8,7 +8,7 @@ Infinities and NaNs print the legacy markers ("1.#INF00e+000",
 import decimal
 import fractions
 import struct
-from typing import Tuple
+from typing import List, Tuple
 
 _DEFAULT_NAN_BITS = 0xFFF8000000000000
 _FRACTION_MASK = (1 << 52) - 1
@@ -132,7 +132,7 @@ def _grisu2(value: float) -> Tuple[str, int]:
     one = 1 << shift
     delta, dist = high - low, high - w[0]
     p1, p2 = high >> shift, high & (one - 1)
-    digits = []
+    digits: List[int] = []
 
     def rounded(rest: int, ten_k: int) -> None:
         while (rest < dist and delta - rest >= ten_k

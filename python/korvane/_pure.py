@@ -11,6 +11,7 @@ import time
 from typing import Any, BinaryIO, Dict, List, Optional, Tuple
 
 import numpy as np
+import numpy.typing as npt
 
 from ._legacy_numbers import exponential_text, fixed_text, shortest_text
 from .errors import ConversionError
@@ -250,11 +251,11 @@ def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) ->
     return fields
 
 
-def raw_dtype(width: int) -> np.dtype:
+def raw_dtype(width: int) -> "np.dtype[Any]":
     return np.dtype("<i4" if width == 4 else "<i2")
 
 
-def scale_raw_samples(raw: np.ndarray, amplitude_step: float) -> np.ndarray:
+def scale_raw_samples(raw: npt.NDArray[Any], amplitude_step: float) -> npt.NDArray[np.float32]:
     """A 16-bit sample converts to double exactly, a 32-bit one is rounded
     to float first; times the step in double, rounded to float."""
     with np.errstate(all="ignore"):
@@ -262,7 +263,7 @@ def scale_raw_samples(raw: np.ndarray, amplitude_step: float) -> np.ndarray:
         return (wide.astype(np.float64) * np.float64(amplitude_step)).astype(np.float32)
 
 
-def sample_times(time_step: float, first: int, count: int) -> np.ndarray:
+def sample_times(time_step: float, first: int, count: int) -> npt.NDArray[np.float64]:
     """Sample i's time is the double i x time step."""
     if first < 0 or count < 0:
         raise ValueError("samples before the record's start")

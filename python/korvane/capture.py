@@ -5,6 +5,7 @@ import os
 from typing import Any, Callable, Dict, Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from .errors import ConversionError
 
@@ -26,15 +27,16 @@ class Capture:
     samples held.
     """
 
-    time: np.ndarray
-    amplitude: np.ndarray
+    time: npt.NDArray[np.float64]
+    amplitude: npt.NDArray[np.float32]
     first: int
     settings: Settings
     unit: str
     time_step: float
     source: str
 
-    def __init__(self, fields: Dict[str, Any], time: np.ndarray, amplitude: np.ndarray):
+    def __init__(self, fields: Dict[str, Any], time: npt.NDArray[np.float64],
+                 amplitude: npt.NDArray[np.float32]):
         self.time = time
         self.amplitude = amplitude
         self.first = fields["first"]
@@ -56,7 +58,7 @@ class Capture:
         (float64) and ``voltage_V`` or ``current_A`` (float32). The arrays
         are not copied where pandas can avoid it. Needs pandas, which is
         imported only here."""
-        import pandas as pd
+        import pandas as pd  # type: ignore[import]
 
         return pd.DataFrame({"time_s": self.time, self._column: self.amplitude}, copy=False)
 
@@ -64,7 +66,7 @@ class Capture:
 Index = Any  # whatever NumPy takes as the index of a 1-d array
 # What an index selects: a slice's range, or positions (an int64 array of
 # the result's shape, or a 0-d one for a single sample).
-Selection = Union[range, np.ndarray]
+Selection = Union[range, npt.NDArray[np.int64]]
 
 
 def select(index: Index, count: int) -> Selection:
@@ -135,7 +137,7 @@ class RawSamples:
         if self._fd is not None:
             os.close(self._fd)
 
-    def _read_range(self, first: int, count: int) -> np.ndarray:
+    def _read_range(self, first: int, count: int) -> npt.NDArray[Any]:
         width = self.dtype.itemsize
         wanted = count * width
         data = bytearray()
@@ -155,7 +157,7 @@ class RawSamples:
             data += piece
         return np.frombuffer(bytes(data), dtype=self.dtype)
 
-    def read(self, selection: Selection) -> np.ndarray:
+    def read(self, selection: Selection) -> npt.NDArray[Any]:
         """The samples of a selection (select()), in its shape."""
         if isinstance(selection, range):
             if len(selection) == 0:
@@ -169,17 +171,19 @@ class RawSamples:
         flat = selection.reshape(-1)
         low, high = int(flat.min()), int(flat.max())
         if (high - low + 1) <= max(1 << 22, 16 * flat.size):
-            return self._read_range(low, high - low + 1)[selection - low]
+            picked: npt.NDArray[Any] = self._read_range(low, high - low + 1)[selection - low]
+            return picked
         # Far apart: each distinct sample read on its own.
         wanted, where = np.unique(flat, return_inverse=True)
         values = np.concatenate([self._read_range(int(i), 1) for i in wanted])
-        return values[where].reshape(selection.shape)
+        gathered: npt.NDArray[Any] = values[where].reshape(selection.shape)
+        return gathered
 
     def __getitem__(self, index: Index) -> Any:
         values = self.read(select(index, self._count))
         return values[()] if values.ndim == 0 else values
 
-    def __array__(self, dtype: Any = None) -> np.ndarray:
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
         values = self.read(range(self._count))
         return values if dtype is None else values.astype(dtype)
 
@@ -189,7 +193,7 @@ class ScaledSamples:
     NumPy takes on the loaded array, with the same result and IndexError)
     gives the amplitudes (or times) of those samples only."""
 
-    def __init__(self, make: Callable[[Selection], np.ndarray], count: int):
+    def __init__(self, make: Callable[[Selection], npt.NDArray[Any]], count: int):
         self._make = make
         self._count = count
 
@@ -200,7 +204,7 @@ class ScaledSamples:
         values = self._make(select(index, self._count))
         return values[()] if values.ndim == 0 else values
 
-    def __array__(self, dtype: Any = None) -> np.ndarray:
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
         values = self._make(range(self._count))
         return values if dtype is None else values.astype(dtype)
 
@@ -217,8 +221,8 @@ class RawCapture:
     """
 
     def __init__(self, path: bytes, fields: Dict[str, Any],
-                 scale: Callable[[np.ndarray, float], np.ndarray],
-                 times: Callable[[float, int, int], np.ndarray]):
+                 scale: Callable[[npt.NDArray[Any], float], npt.NDArray[Any]],
+                 times: Callable[[float, int, int], npt.NDArray[Any]]):
         count = fields["record_samples"]
         self.samples = RawSamples(path, fields["sample_width"], count)
         self.first = 0
@@ -229,11 +233,11 @@ class RawCapture:
         step = fields["amplitude_step"]
         samples = self.samples
 
-        def amplitudes(selection: Selection) -> np.ndarray:
+        def amplitudes(selection: Selection) -> npt.NDArray[Any]:
             raw = samples.read(selection)
             return scale(np.ascontiguousarray(raw).reshape(-1), step).reshape(raw.shape)
 
-        def sample_times(selection: Selection) -> np.ndarray:
+        def sample_times(selection: Selection) -> npt.NDArray[Any]:
             if isinstance(selection, range) and selection.step == 1:
                 return times(self.time_step, selection.start, len(selection))
             positions = np.asarray(selection, dtype=np.int64)
