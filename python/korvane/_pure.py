@@ -94,15 +94,24 @@ class _Opened:
             self.file.close()
             raise
 
-    def read(self, offset: int, size: int, path: bytes) -> bytes:
+    def read(self, offset: int, size: int, path: bytes) -> npt.NDArray[np.uint8]:
         """The sample bytes offset .. offset + size - 1, fewer where the
         file ends (it shrank)."""
         if self.stream is not None:
-            return bytes(self.stream[offset:offset + size])
+            return np.frombuffer(self.stream, dtype=np.uint8)[offset:offset + size]
         self.file.seek(HEADER_SIZE + offset)
-        data = bytearray()
-        _read_up_to(self.file, size, path, data)
-        return bytes(data)
+        data = np.empty(size, dtype=np.uint8)
+        view = memoryview(data)
+        got = 0
+        while got < size:
+            try:
+                arrived = self.file.readinto(view[got:got + _PIECE])
+            except OSError as error:
+                _fail(error.errno, _system_reason("cannot read", error), path)
+            if not arrived:
+                break
+            got += arrived
+        return data[:got]
 
     def close(self) -> None:
         self.file.close()
@@ -241,8 +250,7 @@ def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) ->
         data = opened.read(first * q.sample_width, window * q.sample_width, path)
     finally:
         opened.close()
-    raw = np.frombuffer(data, dtype=raw_dtype(q.sample_width),
-                        count=len(data) // q.sample_width)
+    raw = data[:len(data) - len(data) % q.sample_width].view(raw_dtype(q.sample_width))
     fields = _fields(q, path, count, opened.truncated)
     fields["first"] = first
     fields["filled"] = len(raw)
@@ -267,6 +275,6 @@ def sample_times(time_step: float, first: int, count: int) -> npt.NDArray[np.flo
     """Sample i's time is the double i x time step."""
     if first < 0 or count < 0:
         raise ValueError("samples before the record's start")
-    indices = np.arange(first, first + count, dtype=np.int64)
+    # Every index up to 2^53 is exact in double, and so is the arange.
     with np.errstate(all="ignore"):
-        return indices.astype(np.float64) * np.float64(time_step)
+        return np.arange(first, first + count, dtype=np.float64) * np.float64(time_step)
