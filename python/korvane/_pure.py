@@ -4,11 +4,12 @@ holding the GIL between NumPy's loops). The entries mirror the compiled
 module's (_korvane.pyi) and return the same fields."""
 
 import errno
+import io
 import os
 import stat
 import struct
 import time
-from typing import Any, BinaryIO, Dict, List, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -36,7 +37,7 @@ def _system_reason(words: str, error: OSError) -> str:
     return f"{words}: {os.strerror(error.errno)}" if error.errno else words
 
 
-def _read_up_to(file: BinaryIO, size: int, path: bytes, into: Optional[bytearray] = None) -> int:
+def _read_up_to(file: io.FileIO, size: int, path: bytes, into: Optional[bytearray] = None) -> int:
     """Reads up to size bytes (appended to into, when given); fewer only at
     the end of the file."""
     got = 0
@@ -65,7 +66,7 @@ class _Opened:
         if os.path.isdir(path):
             _fail(errno.EISDIR, "is a folder, not a waveform file", path)
         try:
-            self.file: BinaryIO = open(path, "rb", buffering=0)
+            self.file: io.FileIO = open(path, "rb", buffering=0)
         except OSError as error:
             _fail(error.errno, _system_reason("cannot open", error), path)
         try:
@@ -101,7 +102,7 @@ class _Opened:
             return np.frombuffer(self.stream, dtype=np.uint8)[offset:offset + size]
         self.file.seek(HEADER_SIZE + offset)
         data = np.empty(size, dtype=np.uint8)
-        view = memoryview(data)
+        view = data.data
         got = 0
         while got < size:
             try:
@@ -158,6 +159,12 @@ class _Quantities:
         self.sample_width = 4 if int32(120) == 32 else 2
 
 
+def _file_name(path: bytes) -> bytes:
+    """The name after the folders, as korvane-convert names its input."""
+    separators = b"/\\" if os.name == "nt" else b"/"
+    return path[max(path.rfind(bytes([c])) for c in separators) + 1:]
+
+
 def _number(value: float, text: str, unit: str) -> Dict[str, Any]:
     entry: Dict[str, Any] = {"text": text, "value": value if np.isfinite(value) else None}
     if unit:
@@ -188,7 +195,7 @@ def _settings(q: _Quantities, path: bytes, count: int, truncated: bool) -> Dict[
                                      "s/grid")),
         ("Probe Atten", _number(q.probe_attenuation, exponential_text(q.probe_attenuation),
                                 "")),
-        ("File", {"text": path.rsplit(b"/", 1)[-1].decode("utf-8", "replace")}),
+        ("File", {"text": _file_name(path).decode("utf-8", "replace")}),
         ("Sample Count", _number(float(count), str(count), "")),
         ("Time Step", _number(q.time_step, shortest_text(q.time_step), "s")),
         ("Samples Truncated", {"text": "yes" if truncated else "no", "value": truncated}),

@@ -1,7 +1,9 @@
 """What korvane.load and korvane.open_raw return: arrays of a record's
 values and its settings, or its raw samples read as they are indexed."""
 
+import io
 import os
+import threading
 from typing import Any, Callable, Dict, Optional, Tuple, Union
 
 import numpy as np
@@ -103,59 +105,75 @@ def select(index: Index, count: int) -> Selection:
     return np.arange(count, dtype=np.int64)[index]
 
 
-class RawSamples:
+class ScaledSamples:
+    """Values of a raw record made when indexed: ``view[a:b]`` (any index
+    NumPy takes on the loaded array, with the same result and IndexError)
+    gives the amplitudes (or times) of those samples only."""
+
+    def __init__(self, make: Callable[[Selection], npt.NDArray[Any]], count: int):
+        self._make = make
+        self._count = count
+
+    def __len__(self) -> int:
+        return self._count
+
+    def __getitem__(self, index: Index) -> Any:
+        values = self._make(select(index, self._count))
+        return values[()] if values.ndim == 0 else values
+
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
+        values = self._make(range(self._count))
+        return values if dtype is None else values.astype(dtype)
+
+
+class RawSamples(ScaledSamples):
     """A record's raw samples in the file, read when indexed: ``samples[a:b]``
     (any index NumPy takes) reads those samples only, as int16 or int32, so a
-    record larger than memory is read a stretch at a time. They are read
-    with pread, not mapped, so a file that shrinks meanwhile raises
-    ConversionError instead of ending the process. ``np.asarray(samples)``
-    reads them all."""
+    record larger than memory is read a stretch at a time. They are read,
+    not mapped, so a file that shrinks meanwhile raises ConversionError
+    instead of ending the process. ``np.asarray(samples)`` reads them all."""
 
     def __init__(self, path: bytes, width: int, count: int):
+        super().__init__(self.read, count)
         self.dtype = np.dtype("<i4" if width == 4 else "<i2")
         self._path = path
-        self._count = count
-        self._fd: Optional[int] = None
+        self._file: Optional[io.FileIO] = None
+        self._reading = threading.Lock()  # one position for every thread
 
     @property
     def shape(self) -> Tuple[int]:
         return (self._count,)
 
-    def __len__(self) -> int:
-        return self._count
-
-    def _descriptor(self) -> int:
-        if self._fd is None:
-            try:
-                self._fd = os.open(self._path, os.O_RDONLY | getattr(os, "O_CLOEXEC", 0))
-            except OSError as error:
-                raise ConversionError(error.errno, f"cannot open: {os.strerror(error.errno)}",
-                                      os.fsdecode(self._path)) from None
-        return self._fd
-
-    def __del__(self) -> None:
-        if self._fd is not None:
-            os.close(self._fd)
+    def _failure(self, error: OSError, words: str) -> ConversionError:
+        reason = f"{words}: {os.strerror(error.errno)}" if error.errno else words
+        return ConversionError(error.errno, reason, os.fsdecode(self._path))
 
     def _read_range(self, first: int, count: int) -> npt.NDArray[Any]:
         width = self.dtype.itemsize
-        wanted = count * width
-        data = bytearray()
-        fd = self._descriptor()
-        while len(data) < wanted:
+        data = np.empty(count * width, dtype=np.uint8)
+        view = data.data
+        got = 0
+        with self._reading:
+            if self._file is None:
+                try:
+                    self._file = open(self._path, "rb", buffering=0)
+                except OSError as error:
+                    raise self._failure(error, "cannot open") from None
             try:
-                piece = os.pread(fd, min(wanted - len(data), 1 << 24),
-                                 HEADER_SIZE + first * width + len(data))
+                self._file.seek(HEADER_SIZE + first * width)
+                while got < len(data):
+                    arrived = self._file.readinto(view[got:got + (1 << 24)])
+                    if not arrived:
+                        raise ConversionError(
+                            None, f"the file is now shorter than its samples {first}:"
+                            f"{first + count} ({HEADER_SIZE + first * width + got} bytes at most)",
+                            os.fsdecode(self._path))
+                    got += arrived
             except OSError as error:
-                raise ConversionError(error.errno, f"cannot read: {os.strerror(error.errno)}",
-                                      os.fsdecode(self._path)) from None
-            if not piece:
-                size = HEADER_SIZE + first * width + len(data)
-                raise ConversionError(None, f"the file is now shorter than its samples "
-                                      f"{first}:{first + count} ({size} bytes at most)",
-                                      os.fsdecode(self._path))
-            data += piece
-        return np.frombuffer(bytes(data), dtype=self.dtype)
+                if isinstance(error, ConversionError):
+                    raise
+                raise self._failure(error, "cannot read") from None
+        return data.view(self.dtype)
 
     def read(self, selection: Selection) -> npt.NDArray[Any]:
         """The samples of a selection (select()), in its shape."""
@@ -178,35 +196,6 @@ class RawSamples:
         values = np.concatenate([self._read_range(int(i), 1) for i in wanted])
         gathered: npt.NDArray[Any] = values[where].reshape(selection.shape)
         return gathered
-
-    def __getitem__(self, index: Index) -> Any:
-        values = self.read(select(index, self._count))
-        return values[()] if values.ndim == 0 else values
-
-    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
-        values = self.read(range(self._count))
-        return values if dtype is None else values.astype(dtype)
-
-
-class ScaledSamples:
-    """Values of a raw record made when indexed: ``view[a:b]`` (any index
-    NumPy takes on the loaded array, with the same result and IndexError)
-    gives the amplitudes (or times) of those samples only."""
-
-    def __init__(self, make: Callable[[Selection], npt.NDArray[Any]], count: int):
-        self._make = make
-        self._count = count
-
-    def __len__(self) -> int:
-        return self._count
-
-    def __getitem__(self, index: Index) -> Any:
-        values = self._make(select(index, self._count))
-        return values[()] if values.ndim == 0 else values
-
-    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
-        values = self._make(range(self._count))
-        return values if dtype is None else values.astype(dtype)
 
 
 class RawCapture:
