@@ -23,8 +23,9 @@ Functions: load, open_raw, info, convert. Classes: Capture, RawCapture,
 ConversionError.
 """
 
+import os
 import warnings
-from typing import Any, Callable, Dict, Optional
+from typing import Any, Callable, Dict, Optional, Tuple
 
 from . import _arguments, _backend
 from ._arguments import Bound, PathArgument
@@ -32,8 +33,8 @@ from ._version import __version__
 from .capture import Capture, RawCapture, RawSamples, ScaledSamples
 from .errors import ConversionError
 
-__all__ = ["load", "open_raw", "info", "convert", "Capture", "RawCapture", "ConversionError",
-           "__version__"]
+__all__ = ["load", "open_raw", "info", "convert", "Capture", "RawCapture", "RawSamples",
+           "ScaledSamples", "ConversionError", "__version__"]
 
 Settings = Dict[str, Dict[str, Any]]
 
@@ -43,10 +44,17 @@ def _time_step_of(path: bytes, whole: bool) -> float:
     return float(_backend.describe(path, whole)["time_step"])
 
 
-def _window(path: bytes, whole: bool, start: Bound, stop: Bound):  # type: ignore[no-untyped-def]
+def _window(path: bytes, whole: bool, start: Bound,
+            stop: Bound) -> Tuple[Optional[int], Optional[int]]:
+    """The bounds as sample indices; a time needs the record's time step,
+    read first from the header (so not from a pipe, which is read once)."""
     first = _arguments.bound(start, "start")
     last = _arguments.bound(stop, "stop")
-    if isinstance(start, str) or isinstance(stop, str):
+    times = [name for name, value in (("start", start), ("stop", stop)) if isinstance(value, str)]
+    if times:
+        if not os.path.isfile(path):
+            raise ValueError(f"{times[0]} is a time, which needs a file to read the time step "
+                             "from first, not a pipe: give a sample index")
         step = _time_step_of(path, whole)
         first = _arguments.bound(start, "start", step)
         last = _arguments.bound(stop, "stop", step)

@@ -154,3 +154,10 @@ def test_version_is_the_projects():
     root = pathlib.Path(__file__).resolve().parents[2]
     project = (root / "CMakeLists.txt").read_text()
     assert f"project(Korvane VERSION {korvane.__version__} " in project
+
+
+def test_a_time_is_refused_for_a_pipe_which_is_read_once(tmp_path):
+    pipe = tmp_path / "pipe.wfm"
+    os.mkfifo(pipe)
+    with pytest.raises(ValueError, match="stop is a time, which needs a file"):
+        korvane.load(pipe, stop="2ms")
