@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/output_format.h"
+#include "application/output_format.h"
 
 namespace korvane::cli {
 
@@ -88,8 +88,8 @@ std::string MakeHelpText() {
              "csv, xlsx, npz, mat, sr and wav outputs are new files: an existing one is\n"
              "refused unless --overwrite is given, and a new file appears only once\n"
              "complete.\n") +
-         Entry("  -f, --format FORMAT",
-               FormatNameList() + " (derived names end in " + FormatExtensionList() + ")") +
+         Entry("  -f, --format FORMAT", application::FormatNameList() + " (derived names end in " +
+                                            application::FormatExtensionList() + ")") +
          "      --rows N         csv and xlsx: at most N data rows; more samples are\n"
          "                       cut into equal buckets of consecutive samples, one\n"
          "                       row each: first time, min, max and mean (columns\n"

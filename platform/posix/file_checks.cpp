@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "cli/file_checks.h"
+#include "application/file_checks.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 bool IsFolder(const std::string& path) {
   struct stat status {};
@@ -30,4 +30,4 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
          one.st_ino == two.st_ino;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

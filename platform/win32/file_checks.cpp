@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include "cli/file_checks.h"
+#include "application/file_checks.h"
 #include "platform/win32/extended_length_path.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   return same;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

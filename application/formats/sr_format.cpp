@@ -1,0 +1,10 @@
+// The sigrok session, written by the program itself.
+#include "application/output_format.h"
+#include "export/sigrok_session_writer.h"
+
+namespace korvane::application {
+
+extern const OutputFormat kSrFormat{"sr", ".sr", kChosenByExtension | kNeedsSampleRate,
+                                    KORVANE_EXPORT_LINKED(WriteSigrokSession)};
+
+}  // namespace korvane::application

@@ -1,0 +1,11 @@
+// The legacy table, the dialog program's, appended: the default. An -o name
+// ending in .csv stays this table's output, as it always was.
+#include "application/output_format.h"
+#include "conversion/table/csv_table_writer.h"
+
+namespace korvane::application {
+
+extern const OutputFormat kTableFormat{"table", ".csv", kAppended | kWrittenAsTheyCome,
+                                       FormatWriter{&WriteCsvTableRecord}};
+
+}  // namespace korvane::application
