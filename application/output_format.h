@@ -1,11 +1,11 @@
-// A format korvane-convert writes, as one descriptor, and the one list of
-// them. What the command line does with a format comes from here: its name
-// for -f, the -o extensions that choose it and that derived names take,
-// which options apply, the usage errors, the lists of formats in --help,
-// whether this build has it, and where its writer is. A format is one file
-// in application/formats/ that defines its descriptor, and one line in
-// output_formats.cpp (its lines in --help, the manual page and the bash
-// completion are beside the others').
+// A format Korvane writes, as one descriptor, and the one list of them.
+// What the faces do with a format comes from here: its name (-f, format=),
+// the output extensions that choose it and that derived names take, which
+// options apply, the usage errors, its description and the lists of
+// formats in --help, whether this build has it, and where its writer is. A
+// format is one file in application/formats/ that defines its descriptor,
+// and one line in output_formats.cpp (the manual page and the bash
+// completion name it too, which their tests check against --help).
 #pragma once
 
 #include <string>
@@ -81,6 +81,9 @@ struct OutputFormat {
   const char* name;       // for -f: "table", "csv", "npz", ...
   const char* extension;  // of derived names: ".csv", ".npz", ...
   unsigned traits;        // FormatTraits
+  // Its description in --help's list of formats: the lines beside its
+  // name, '\n' between them.
+  const char* help;
   // Where its writer is; neither in-process nor a module when this build
   // does not have the format, which the command line then refuses.
   FormatWriter writer;

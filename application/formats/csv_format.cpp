@@ -14,6 +14,10 @@ ConversionResult WriteCsv(const WaveRecord& record, const char* outputPath,
 }  // namespace
 
 extern const OutputFormat kCsvFormat{"csv", ".csv", kSummarised | kWrittenAsTheyCome,
+                                     "a plain table for data tools: 'time_s,voltage_V' (or\n"
+                                     "current_A), then each sample's exact values, the time\n"
+                                     "a double and the amplitude a float, in the shortest\n"
+                                     "text that reads back to the same value",
                                      FormatWriter{&WriteCsv}};
 
 }  // namespace korvane::application

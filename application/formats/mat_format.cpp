@@ -42,6 +42,9 @@ ConversionResult WriteMat(const WaveRecord& record, const char* outputPath,
 }  // namespace
 
 extern const OutputFormat kMatFormat{"mat", ".mat", kChosenByExtension,
+                                     "MATLAB/Octave (Level 5; MAT 7.3 for columns past 2 GiB):\n"
+                                     "time (double), amplitude (single) and the struct\n"
+                                     "settings: load('cap1.mat'), scipy.io.loadmat",
                                      KORVANE_EXPORT_LINKED(WriteMat)};
 
 }  // namespace korvane::application

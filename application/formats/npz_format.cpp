@@ -5,6 +5,8 @@
 namespace korvane::application {
 
 extern const OutputFormat kNpzFormat{"npz", ".npz", kChosenByExtension,
+                                     "NumPy: arrays time (float64), amplitude (float32) and\n"
+                                     "settings (JSON text): np.load('cap1.npz')",
                                      KORVANE_EXPORT_LINKED(WriteNpzArchive)};
 
 }  // namespace korvane::application

@@ -5,6 +5,8 @@
 namespace korvane::application {
 
 extern const OutputFormat kSrFormat{"sr", ".sr", kChosenByExtension | kNeedsSampleRate,
+                                    "a sigrok session for sigrok-cli and PulseView: one\n"
+                                    "analog channel named after the source (CH1...)",
                                     KORVANE_EXPORT_LINKED(WriteSigrokSession)};
 
 }  // namespace korvane::application

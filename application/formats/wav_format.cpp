@@ -5,7 +5,7 @@
 namespace korvane::application {
 
 extern const OutputFormat kWavFormat{
-    "wav", ".wav", kChosenByExtension | kNeedsSampleRate,
+    "wav", ".wav", kChosenByExtension | kNeedsSampleRate, "32-bit float mono WAV for audio tools",
     KORVANE_EXPORT_MODULE(WriteWavFile, "korvane-wav.so", "KorvaneWriteWavFile")};
 
 }  // namespace korvane::application

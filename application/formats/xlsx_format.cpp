@@ -6,6 +6,10 @@ namespace korvane::application {
 
 extern const OutputFormat kXlsxFormat{
     "xlsx", ".xlsx", kChosenByExtension | kSummarised,
+    "a workbook: a chart, a Settings sheet and a Data\n"
+    "sheet of numbers; chosen by -o NAME.xlsx too.\n"
+    "Past 1048575 samples the Data sheet is summarised\n"
+    "as with --rows 1048575",
     KORVANE_WORKBOOK_MODULE(WriteXlsxWorkbook, "korvane-xlsx.so", "KorvaneWriteXlsxWorkbook")};
 
 }  // namespace korvane::application
