@@ -32,34 +32,18 @@ struct FormatWriter {
   const char* moduleEntry = nullptr;  // a ModuleWriterEntry (export/module_entry.h)
 };
 
-// The writers of the formats whose libraries a build may lack: linked in,
-// or (for the slow-loading libraries) in a module, where this build has
-// them; none where it has not. A module's writer names its function too:
-// that is what a build without modules links instead. The Windows builds
-// link every writer into the program: they are static, and each .exe runs
-// on its own.
+// The writer of a format whose library is slow to load: in a module, or
+// linked in where the build has no modules. The Windows builds link every
+// writer into the program: they are static, and each .exe runs on its own.
+// Whether the build has the library at all is the format's own switch,
+// KORVANE_HAVE_<LIBRARY> (export/CMakeLists.txt), which its descriptor
+// file tests.
 #ifdef _WIN32
 #define KORVANE_IN_MODULE(function, file, entry) \
   ::korvane::application::FormatWriter { &function }
 #else
 #define KORVANE_IN_MODULE(function, file, entry) \
   ::korvane::application::FormatWriter { nullptr, file, entry }
-#endif
-#ifdef KORVANE_HAVE_EXPORTS
-#define KORVANE_EXPORT_LINKED(function) \
-  ::korvane::application::FormatWriter { &function }
-#define KORVANE_EXPORT_MODULE(function, file, entry) KORVANE_IN_MODULE(function, file, entry)
-#else
-#define KORVANE_EXPORT_LINKED(function) \
-  ::korvane::application::FormatWriter {}
-#define KORVANE_EXPORT_MODULE(function, file, entry) \
-  ::korvane::application::FormatWriter {}
-#endif
-#ifdef KORVANE_HAVE_XLSX
-#define KORVANE_WORKBOOK_MODULE(function, file, entry) KORVANE_IN_MODULE(function, file, entry)
-#else
-#define KORVANE_WORKBOOK_MODULE(function, file, entry) \
-  ::korvane::application::FormatWriter {}
 #endif
 
 // What sets a format apart from the others, or-ed together.

@@ -298,7 +298,7 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
   }
 }
 
-#ifdef KORVANE_HAVE_EXPORTS
+#if defined(KORVANE_HAVE_LIBDEFLATE) && defined(KORVANE_HAVE_SNDFILE)
 // A time step that gives no sample rate: sr and wav refuse that input in
 // one line and go on with the next; npz stores the step as it is.
 TEST(CliFormats, NoSampleRateRefusesSrAndWavButNotNpz) {

@@ -4,9 +4,20 @@
 
 namespace korvane::application {
 
+namespace {
+
+// Where libdeflate (the CRC-32 of the entries) was found.
+#ifdef KORVANE_HAVE_LIBDEFLATE
+constexpr FormatWriter kWriter = FormatWriter{&WriteNpzArchive};
+#else
+constexpr FormatWriter kWriter{};
+#endif
+
+}  // namespace
+
 extern const OutputFormat kNpzFormat{"npz", ".npz", kChosenByExtension,
                                      "NumPy: arrays time (float64), amplitude (float32) and\n"
                                      "settings (JSON text): np.load('cap1.npz')",
-                                     KORVANE_EXPORT_LINKED(WriteNpzArchive)};
+                                     kWriter};
 
 }  // namespace korvane::application

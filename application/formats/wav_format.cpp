@@ -4,8 +4,19 @@
 
 namespace korvane::application {
 
-extern const OutputFormat kWavFormat{
-    "wav", ".wav", kChosenByExtension | kNeedsSampleRate, "32-bit float mono WAV for audio tools",
-    KORVANE_EXPORT_MODULE(WriteWavFile, "korvane-wav.so", "KorvaneWriteWavFile")};
+namespace {
+
+// Where libsndfile was found.
+#ifdef KORVANE_HAVE_SNDFILE
+constexpr FormatWriter kWriter =
+    KORVANE_IN_MODULE(WriteWavFile, "korvane-wav.so", "KorvaneWriteWavFile");
+#else
+constexpr FormatWriter kWriter{};
+#endif
+
+}  // namespace
+
+extern const OutputFormat kWavFormat{"wav", ".wav", kChosenByExtension | kNeedsSampleRate,
+                                     "32-bit float mono WAV for audio tools", kWriter};
 
 }  // namespace korvane::application
