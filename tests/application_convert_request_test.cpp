@@ -28,6 +28,9 @@ class ConvertRequestTest : public ::testing::Test {
     WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
     for (int i = 0; i < kSamples; ++i) wave.add16(static_cast<std::int16_t>(i - 500));
     WriteWholeFile(dir_.file("in.wfm"), wave.str());
+    WaveFileBuilder noRate = WaveFileBuilder::WorkedExample().horizontalScale(0.0);
+    for (int i = 0; i < kSamples; ++i) noRate.add16(static_cast<std::int16_t>(i));
+    WriteWholeFile(dir_.file("no-rate.wfm"), noRate.str());
     WriteWholeFile(dir_.file("taken.csv"), "earlier");
   }
 
@@ -88,6 +91,7 @@ TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
     std::string path;    // "." for the folder; else a file in it, or the module
     std::string reason;  // the start of it
     bool headerRead;
+    bool cancelled = false;  // the cancel flag set before the call
   } cases[] = {
       {"a missing input", "table", nullptr, "none.wfm", "y.csv", FailureKind::kInput, ENOENT,
        "none.wfm", "cannot open: ", false},
@@ -105,11 +109,18 @@ TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
       // again after it failed.
       {"a missing module and input", "csv", &missingModule, "none.wfm", "z.csv",
        FailureKind::kModule, 0, "korvane-missing.so", "cannot load the csv writer (", false},
+      {"a cancelled conversion", "csv", nullptr, "in.wfm", "c.csv", FailureKind::kCancelled, 0,
+       "c.csv", "interrupted (" + dir_.file("c.csv") + " was left as it was)", true, true},
+      {"no sample rate for a wav", "wav", nullptr, "no-rate.wfm", "r.wav",
+       FailureKind::kUnsuitableInput, 0, "no-rate.wfm", "no sample rate: ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ConvertRequest request = Request(c.format, c.input, c.output);
     if (c.formatItself != nullptr) request.format = c.formatItself;
+    if (!request.format->inThisBuild()) continue;
+    const std::atomic<bool> cancel{c.cancelled};
+    request.cancel = &cancel;
     bool announced = false;
     request.onHeader = [&](const InputHeader&) { announced = true; };
     const ConvertOutcome done = Convert(request);
@@ -127,7 +138,9 @@ TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
   }
   EXPECT_EQ(ReadWholeFile(dir_.file("taken.csv")), "earlier");
   EXPECT_FALSE(FileExists(dir_.file("x.csv")));
-  EXPECT_FALSE(FileExists(dir_.file("z.csv")));
+  for (const char* output : {"z.csv", "c.csv", "r.wav"}) {
+    EXPECT_FALSE(FileExists(dir_.file(output))) << output;
+  }
 }
 
 TEST_F(ConvertRequestTest, RequestsThatCannotBeMetAreRefusedBeforeAnyFile) {
