@@ -10,7 +10,7 @@
 
 #include "application/convert_request.h"
 #include "application/output_format.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 
 namespace korvane::application {
 

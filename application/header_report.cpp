@@ -7,8 +7,8 @@
 #include "application/file_checks.h"
 #include "conversion/input/wave_reader.h"
 
-#include "conversion/settings/labelled_rows.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/table/labelled_rows.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/input/wave_header.h"
 

@@ -7,7 +7,7 @@
 #include "application/output_naming.h"
 #include "conversion/input/sample_blocks.h"
 #include "conversion/input/wave_reader.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 
 namespace korvane::application {
 

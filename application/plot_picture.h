@@ -9,7 +9,7 @@
 
 #include "application/min_max_decimation.h"
 #include "application/svg_plot.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::application {
