@@ -14,10 +14,6 @@ bool IsFolder(const std::string& path);
 // (ENOENT for a missing one, ENOTDIR for a file).
 int CheckFolder(const std::string& path);
 
-// True when path names something that can be read only once, in order (a
-// pipe, a terminal, a socket) rather than a file or a folder.
-bool IsStream(const std::string& path);
-
 // True when both paths exist and name the same file (through links, "..",
 // different spellings).
 bool SameExistingFile(const std::string& a, const std::string& b);

@@ -18,11 +18,6 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsStream(const std::string& path) {
-  // Named pipes; a console input cannot carry a waveform.
-  return path.rfind("\\\\.\\pipe\\", 0) == 0;
-}
-
 int CheckFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
