@@ -1,6 +1,8 @@
 #include "application/convert_request.h"
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "application/failure_message.h"
 #include "application/file_checks.h"
