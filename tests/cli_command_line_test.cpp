@@ -10,6 +10,10 @@
 namespace korvane::cli {
 namespace {
 
+using application::FormatNamed;
+using application::OutputFormat;
+using application::OutputFormats;
+
 using Arguments = std::vector<std::string>;
 
 struct AcceptedCase {

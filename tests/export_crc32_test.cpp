@@ -5,7 +5,7 @@
 // bytes beyond them), from unaligned starts and after bytes already
 // checksummed; and the check value everyone quotes, through the way
 // production code takes.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_LIBDEFLATE
 #include "export/crc32.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +68,4 @@ TEST(Crc32, FoldedIsTheBitwiseCrcForEveryShapeOfInput) {
 
 }  // namespace
 }  // namespace korvane
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_LIBDEFLATE

@@ -3,7 +3,7 @@
 // of every value, the settings struct field by field), its columns are the
 // table's values bit for bit, and a record past Level 5's limit goes to the
 // 7.3 writer, or is refused where there is none.
-#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT73)  // read back with matio
+#ifdef KORVANE_HAVE_MATIO  // read back with matio
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -240,4 +240,4 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
 }  // namespace
 }  // namespace korvane
 
-#endif  // KORVANE_HAVE_EXPORTS && KORVANE_HAVE_MAT73
+#endif  // KORVANE_HAVE_MATIO

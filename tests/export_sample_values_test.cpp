@@ -4,7 +4,7 @@
 // both widths; filled through the cache and past it (blocks longer than the
 // values staged at a time), and put as file bytes, at aligned and unaligned
 // places.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/sample_values.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, SampleValuesTest,
 
 }  // namespace
 }  // namespace korvane
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_NLOHMANN_JSON

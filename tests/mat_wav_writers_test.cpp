@@ -3,7 +3,7 @@
 // them, the sample rates a WAV header refuses, and the rule that an output
 // appears only when complete (a failure or a cancel leaves nothing new and
 // an existing file as it was). Where mat is written (the Linux build).
-#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT73)
+#if defined(KORVANE_HAVE_MATIO) && defined(KORVANE_HAVE_SNDFILE)
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -562,4 +562,4 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
 }  // namespace
 }  // namespace korvane
 
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_MATIO && KORVANE_HAVE_SNDFILE

@@ -167,13 +167,4 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
         raise NotImplementedError("korvane.convert needs the compiled part of korvane, which "
                                   f"this installation lacks ({_backend.why_pure}); load, "
                                   "open_raw and info work without it")
-    options = []
-    if format is not None:
-        options += ["-f", format]
-    if overwrite:
-        options.append("--overwrite")
-    if count is not None:
-        options += ["--rows", str(count)]
-    if whole:
-        options.append("--whole")
-    _backend.compiled.convert(source, target, options, progress)
+    _backend.compiled.convert(source, target, format, overwrite, count, whole, progress)

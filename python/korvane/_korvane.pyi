@@ -11,9 +11,10 @@ def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) ->
 def describe(path: bytes, whole: bool) -> Dict[str, Any]:
     """The record's fields without its samples."""
 
-def convert(input: bytes, output: bytes, options: List[str],
+def convert(input: bytes, output: bytes, format: Optional[str], overwrite: bool,
+            rows: Optional[int], whole: bool,
             progress: Optional[Callable[[int], object]]) -> None:
-    """Converts input into output as korvane-convert OPTIONS -o OUTPUT INPUT does."""
+    """Converts input into output as korvane-convert -f FORMAT -o OUTPUT INPUT does."""
 
 def scale_raw_samples(raw: npt.NDArray[Any], amplitude_step: float) -> npt.NDArray[np.float32]:
     """The amplitudes of raw int16 or int32 samples."""
