@@ -4,7 +4,6 @@ folder, python/korvane in its build tree, with the compiled module, the
 writer modules it opens and the Python part; that folder is what the wheel
 holds. The sources, their list and the version live in CMake alone."""
 
-import os
 import pathlib
 import re
 import shutil

@@ -32,9 +32,10 @@ from ._arguments import Bound, PathArgument
 from ._version import __version__
 from .capture import Capture, RawCapture, RawSamples, ScaledSamples
 from .errors import ConversionError
+from .result import ConversionResult
 
 __all__ = ["load", "open_raw", "info", "convert", "Capture", "RawCapture", "RawSamples",
-           "ScaledSamples", "ConversionError", "__version__"]
+           "ScaledSamples", "ConversionError", "ConversionResult", "__version__"]
 
 Settings = Dict[str, Dict[str, Any]]
 
@@ -138,7 +139,7 @@ def info(path: PathArgument, whole: bool = False, start: Bound = None,
 
 def convert(path: PathArgument, output: PathArgument, format: Optional[str] = None,
             overwrite: bool = False, rows: Optional[int] = None, whole: bool = False,
-            progress: Optional[Callable[[int], object]] = None) -> None:
+            progress: Optional[Callable[[int], object]] = None) -> ConversionResult:
     """Convert a waveform file into output, exactly as
     ``korvane-convert -f FORMAT -o OUTPUT PATH`` does.
 
@@ -151,9 +152,17 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
     ``whole`` reads past the 256 MiB cap. ``progress``, a callable, receives
     the percent (0 to 100) as the conversion goes, on the calling thread.
 
-    A combination korvane-convert refuses raises ValueError with its words;
-    a failed conversion raises ConversionError, leaving the output as it
-    was. Needs the compiled part: without it, raises NotImplementedError.
+    Returns a ConversionResult: the output, the format, the samples
+    converted, the rows written (table, csv, xlsx), the window converted,
+    whether the cap cut the input. (A window of the samples, start and
+    stop, is not taken here yet.)
+
+    A combination korvane-convert refuses raises ValueError naming the
+    arguments; a failed conversion raises ConversionError. When the call
+    raises, whatever the reason (a failure, the progress callback, Ctrl-C,
+    even as the conversion ends), the output is as it was: a new file
+    absent, an appended table cut back, a replaced file put back. Needs the
+    compiled part: without it, raises NotImplementedError.
     """
     source = _arguments.file_path(path)
     target = _arguments.file_path(output, "output")
@@ -167,4 +176,5 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
         raise NotImplementedError("korvane.convert needs the compiled part of korvane, which "
                                   f"this installation lacks ({_backend.why_pure}); load, "
                                   "open_raw and info work without it")
-    _backend.compiled.convert(source, target, format, overwrite, count, whole, progress)
+    fields = _backend.compiled.convert(source, target, format, overwrite, count, whole, progress)
+    return ConversionResult(output=os.fsdecode(target), **fields)

@@ -13,7 +13,7 @@ def describe(path: bytes, whole: bool) -> Dict[str, Any]:
 
 def convert(input: bytes, output: bytes, format: Optional[str], overwrite: bool,
             rows: Optional[int], whole: bool,
-            progress: Optional[Callable[[int], object]]) -> None:
+            progress: Optional[Callable[[int], object]]) -> Dict[str, Any]:
     """Converts input into output as korvane-convert -f FORMAT -o OUTPUT INPUT does."""
 
 def scale_raw_samples(raw: npt.NDArray[Any], amplitude_step: float) -> npt.NDArray[np.float32]:

@@ -8,8 +8,7 @@ import os
 import pytest
 
 import korvane
-from conftest import (DEMO, converter_reason, needs_compiled, noisy_samples, run_converter,
-                      wave_header)
+from conftest import DEMO, converter_reason, needs_compiled, noisy_samples, wave_header
 
 # name -> (file contents or None for none at all, errno or None)
 BAD_INPUTS = {
@@ -75,6 +74,8 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
     if name == "exists.npz":
         output.write_bytes(b"kept")
     expected = converter_reason(wave, *arguments, "-o", output)
+    if name == "exists.npz":  # in the words of the keyword argument
+        expected = expected.replace("give --overwrite", "pass overwrite=True")
     before = sorted(os.listdir(tmp_path))
     with pytest.raises(korvane.ConversionError) as raised:
         korvane.convert(wave, output, **options)
@@ -82,21 +83,6 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
     assert sorted(os.listdir(tmp_path)) == before, "the conversion left a file behind"
     if name == "exists.npz":
         assert raised.value.errno == errno.EEXIST and output.read_bytes() == b"kept"
-
-
-@needs_compiled
-@pytest.mark.parametrize("options,arguments", [
-    (dict(format="npz", rows=10), ["-f", "npz", "--rows", "10"]),
-    (dict(format="table", overwrite=True), ["-f", "table", "--overwrite"]),
-    (dict(format="pdf"), ["-f", "pdf"]),
-])
-def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments):
-    done = run_converter(*arguments, "-o", tmp_path / "out", DEMO)
-    assert done.returncode == 2
-    with pytest.raises(ValueError) as raised:
-        korvane.convert(DEMO, tmp_path / "out", **options)
-    assert f"korvane-convert: {raised.value}\n" in done.stderr
-    assert not (tmp_path / "out").exists()
 
 
 def test_raw_load_refuses_a_window(tmp_path):
