@@ -10,6 +10,8 @@
 #include "application/convert_request.h"
 #include "application/failure_message.h"
 #include "application/file_checks.h"
+#include "application/header_report.h"
+#include "application/report_json.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/input/wave_reader.h"
 #include "export/ring_memory.h"
@@ -97,18 +99,30 @@ void RunLoading(const std::function<void(const std::atomic<bool>* cancel)>& work
   if (failure) std::rethrow_exception(failure);
 }
 
+// The header and what the file's size tells, without the GIL: a pipe is
+// counted to its end.
+ConversionResult ReadHeader(const std::string& path, bool whole, WaveRecord* record) {
+  ConversionResult result;
+  RunLoading([&](const std::atomic<bool>*) {
+    RefuseFolder(path);
+    result = LoadWaveHeader(path.c_str(), record, SampleByteLimit(whole), &OpenCancellableInput);
+    if (!result.ok()) Fail(result, path);
+  });
+  return result;
+}
+
 }  // namespace
 
 pybind11::dict DescribeCapture(const std::string& path, bool whole) {
   WaveRecord record;
-  ConversionResult result;
-  // Without the GIL: a pipe is counted to its end.
-  RunLoading([&](const std::atomic<bool>*) {
-    RefuseFolder(path);
-    result = LoadWaveHeader(path.c_str(), &record, SampleByteLimit(whole), &OpenCancellableInput);
-    if (!result.ok()) Fail(result, path);
-  });
+  const ConversionResult result = ReadHeader(path, whole, &record);
   return RecordFields(record, path, result.samplesTruncated);
+}
+
+std::string ReportCapture(const std::string& path, bool whole) {
+  WaveRecord record;
+  const ConversionResult result = ReadHeader(path, whole, &record);
+  return application::RenderReportFields(application::BuildHeaderReport(path, record, result));
 }
 
 pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::object& start,

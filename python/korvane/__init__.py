@@ -117,24 +117,27 @@ def open_raw(path: PathArgument, whole: bool = False) -> RawCapture:
 
 def info(path: PathArgument, whole: bool = False, start: Bound = None,
          stop: Bound = None) -> Settings:
-    """The settings dict of a waveform file, without reading its samples:
-    the same dict as Capture.settings (the twelve labelled settings, the
-    file's name, the sample count, the time step, whether it was cut at the
-    cap). With ``start`` or ``stop`` (as for load), "Sample Count" is the
-    window's and "First Sample" its first sample. Raises ConversionError as
-    load does (except for a file without samples, whose settings it
-    gives)."""
+    """The header report of a waveform file, without reading its samples:
+    the same keys and values as ``korvane-convert --info --json`` gives for
+    it (without its "file"). Each is a dict with the table's words as
+    "text", the exact "value" where there is one (a float, an int for the
+    counts, a bool; None when not finite), and "unit" and "note" where it
+    has them: the table's settings ("Record Length", "Sample Interval",
+    ...), then "Sample Width", "Sample Count", "Span", "Time Step",
+    "Amplitude Step", "File Size" and "Samples Truncated". With ``start`` or
+    ``stop`` (as for load), "Sample Count" is the window's and "First
+    Sample" its first sample. Raises ConversionError as load does (except
+    for a file without samples, whose report it gives)."""
     name = _arguments.file_path(path)
     whole = _arguments.flag(whole, "whole")
     first, last = _window(name, whole, start, stop)
-    settings: Settings = _backend.describe(name, whole)["settings"]
+    report: Settings = _backend.report(name, whole)
     if start is not None or stop is not None:
-        count = settings["Sample Count"]["value"]
-        begin, end, _ = slice(first, last).indices(count)
-        settings["Sample Count"] = {"text": str(max(end - begin, 0)),
-                                    "value": max(end - begin, 0)}
-        settings["First Sample"] = {"text": str(begin), "value": begin}
-    return settings
+        begin, end, _ = slice(first, last).indices(report["Sample Count"]["value"])
+        count = max(end - begin, 0)
+        report["Sample Count"] = {"text": str(count), "value": count}
+        report["First Sample"] = {"text": str(begin), "value": begin}
+    return report
 
 
 def convert(path: PathArgument, output: PathArgument, format: Optional[str] = None,

@@ -14,7 +14,8 @@ import numpy.typing as npt
 
 from . import _pure
 
-__all__ = ["compiled", "why_pure", "describe", "load", "scale_raw_samples", "sample_times"]
+__all__ = ["compiled", "why_pure", "describe", "report", "load", "scale_raw_samples",
+           "sample_times"]
 
 
 def _compiled_part() -> Tuple[Optional[ModuleType], str]:
@@ -51,6 +52,15 @@ def describe(path: bytes, whole: bool) -> Fields:
     if compiled is None:
         return counts_as_ints(_pure.describe(path, whole))
     return counts_as_ints(_with_settings(compiled.describe(path, whole)))
+
+
+def report(path: bytes, whole: bool) -> Fields:
+    """The header report, as --info --json gives its fields."""
+    if compiled is None:
+        fields: Fields = _pure.report(path, whole)
+    else:
+        fields = json.loads(compiled.report(path, whole))
+    return counts_as_ints({"settings": fields})["settings"]  # type: ignore[no-any-return]
 
 
 def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) -> Fields:

@@ -11,6 +11,9 @@ def load(path: bytes, whole: bool, start: Optional[int], stop: Optional[int]) ->
 def describe(path: bytes, whole: bool) -> Dict[str, Any]:
     """The record's fields without its samples."""
 
+def report(path: bytes, whole: bool) -> str:
+    """The header report of --info --json: its fields as one JSON object."""
+
 def convert(input: bytes, output: bytes, format: Optional[str], overwrite: bool,
             rows: Optional[int], whole: bool,
             progress: Optional[Callable[[int], object]]) -> Dict[str, Any]:

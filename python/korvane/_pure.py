@@ -9,7 +9,7 @@ import os
 import stat
 import struct
 import time
-from typing import Any, Dict, List, Optional, Tuple
+from typing import Any, Dict, List, NoReturn, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -29,7 +29,7 @@ _SOURCES = {1: "CH1", 2: "CH2", 3: "CH3", 4: "CH4", 33: "REF1", 34: "REF2", 35: 
 Fields = Dict[str, Any]
 
 
-def _fail(code: Optional[int], reason: str, path: bytes) -> "NoReturn":  # type: ignore[name-defined]
+def _fail(code: Optional[int], reason: str, path: bytes) -> NoReturn:
     raise ConversionError(code, reason, os.fsdecode(path))
 
 
@@ -88,6 +88,7 @@ class _Opened:
                 size = HEADER_SIZE + _read_up_to(self.file, min(limit, NO_LIMIT - 1) + 1, path,
                                                  held)
                 self.stream = held
+            self.input_bytes = size
             area = size - HEADER_SIZE
             self.sample_bytes = min(area, limit)
             self.truncated = area > limit
@@ -201,6 +202,62 @@ def _settings(q: _Quantities, path: bytes, count: int, truncated: bool) -> Dict[
         ("Samples Truncated", {"text": "yes" if truncated else "no", "value": truncated}),
     ]
     return dict(rows)
+
+
+def _report_number(value: float, text: str, unit: str, note: str = "") -> Dict[str, Any]:
+    entry = _number(value, text, unit)
+    if note:
+        entry["note"] = note
+    return entry
+
+
+def _report_count(count: int, text: str, unit: str = "", note: str = "") -> Dict[str, Any]:
+    entry: Dict[str, Any] = {"text": text, "value": count}
+    if unit:
+        entry["unit"] = unit
+    if note:
+        entry["note"] = note
+    return entry
+
+
+def report(path: bytes, whole: bool) -> Dict[str, Any]:
+    """The header report, as --info gives it: the table's settings with
+    its words, what the header and the size imply, and whether the cap cut
+    the samples."""
+    opened = _Opened(path, _limit(whole), measure_stream=True, keep_stream=False)
+    opened.close()
+    q = _Quantities(opened.header)
+    header = opened.header
+    settings = _settings(q, path, 0, opened.truncated)
+    fields: Dict[str, Any] = {}
+    for name in ("Record Length", "Sample Interval", "Trigger Time", "Source", "Vertical Units",
+                 "Vertical Scale", "Vertical Offset", "Horizontal Units", "Horizontal Scale",
+                 "Probe Atten"):
+        fields[name] = settings[name]
+    if not q.source:
+        code = struct.unpack_from("<i", header, 72)[0]
+        fields["Source"] = {"text": "", "note": f"source code {code} has no name"}
+    fields["Sample Width"] = _report_count(q.sample_width * 8, f"{q.sample_width * 8} bits",
+                                           "bits")
+    used = max(opened.sample_bytes, 0)
+    count = used // q.sample_width
+    note = ""
+    if opened.truncated:
+        note = (f"the first {used} sample bytes; "
+                f"{opened.input_bytes - HEADER_SIZE - used} bytes after them are left out")
+    elif used % q.sample_width:
+        note = f"and {used % q.sample_width} trailing byte(s) that are left out"
+    fields["Sample Count"] = _report_count(count, str(count), note=note)
+    first, last = struct.unpack_from("<ii", header, 4)
+    fields["Span"] = _report_count(q.span, str(q.span), note=f"from {first} to {last}")
+    fields["Time Step"] = _report_number(q.time_step, exponential_text(q.time_step), "s",
+                                         "between two rows of the table")
+    fields["Amplitude Step"] = _report_number(q.amplitude_step,
+                                              exponential_text(q.amplitude_step), q.unit,
+                                              "per sample count")
+    fields["File Size"] = _report_count(opened.input_bytes, str(opened.input_bytes), "bytes")
+    fields["Samples Truncated"] = settings["Samples Truncated"]
+    return fields
 
 
 def _fields(q: _Quantities, path: bytes, count: int, truncated: bool) -> Fields:

@@ -34,7 +34,7 @@ def test_paths_as_open_takes_them(tmp_path, kind):
     assert_same_bits(capture.amplitude, expected.amplitude, "amplitude")
     name = os.fsencode(os.fspath(path)).rsplit(b"/", 1)[-1]
     assert capture.settings["File"]["text"] == name.decode("utf-8", "replace")
-    assert korvane.info(path)["File"] == capture.settings["File"]
+    assert korvane.info(path)["Sample Count"]["value"] == len(expected)
     assert len(korvane.open_raw(path)) == len(expected)
 
 

@@ -2,6 +2,7 @@
 bit for bit, and the settings and the DataFrame against the exports' and
 the plain csv's."""
 
+import json
 import math
 
 import numpy as np
@@ -32,6 +33,15 @@ INPUTS = {
 }
 
 
+def converter_info(path):
+    """korvane-convert --info --json of path, without the file's name."""
+    done = run_converter("--info", "--json", path)
+    assert done.returncode == 0, done.stderr
+    (entry,) = json.loads(done.stdout)
+    del entry["file"]
+    return entry
+
+
 @pytest.fixture(params=["demo", *INPUTS])
 def wave(request, make_wave):
     if request.param == "demo":
@@ -46,7 +56,7 @@ def test_values_and_settings_are_the_npz_exports(wave, tmp_path):
     assert_same_bits(capture.amplitude, amplitudes, "amplitude")
     assert len(capture) == len(amplitudes)
     assert without_gen_time(capture.settings) == without_gen_time(settings)
-    assert without_gen_time(korvane.info(wave)) == without_gen_time(settings)
+    assert korvane.info(wave) == converter_info(wave)
     time_step = settings["Time Step"]["value"]
     if time_step is None:  # not finite: JSON holds null
         assert not math.isfinite(capture.time_step)
@@ -104,6 +114,7 @@ def test_random_headers_load_as_the_npz_export(tmp_path):
         assert_same_bits(capture.time, times, f"{path.name} time")
         assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
         assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
+        assert korvane.info(path) == converter_info(path), path.name
 
 
 @pytest.mark.skipif(korvane._backend.compiled is None, reason="compares with the compiled part")
@@ -135,3 +146,4 @@ def test_pure_numpy_gives_the_compiled_bits_on_random_headers(tmp_path):
             assert pure[key] == compiled[key], (case, key)
         for key in ("time_step", "amplitude_step"):
             assert np.float64(pure[key]).tobytes() == np.float64(compiled[key]).tobytes()
+        assert _pure.report(name, False) == json.loads(_backend.compiled.report(name, False))
