@@ -45,14 +45,14 @@ struct TableRowFormatter::AmplitudeBatch {
 
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples, std::int64_t rowCount,
-                                     const LocalDateTime& now, const ExponentialBatches& batches)
+                                     const LocalDateTime& now, const ExponentialBatches* batches)
     : quantities_(quantities),
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
       rowCount_(rowCount),
       now_(now),
-      batches_(&batches),
-      amplitudeCaches_(quantities.sampleWidth == 4 && !batches.rowsInBatches &&
+      batches_(batches),
+      amplitudeCaches_(quantities.sampleWidth == 4 && batches == nullptr &&
                        rowCount >= kAmplitudeCacheThreshold) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
     amplitudeTexts_.resize(65536 * kCachedTextStride);
@@ -62,7 +62,7 @@ TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
           AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.amplitudeStep), slot + 1);
       slot[0] = static_cast<char>(end - (slot + 1));
     }
-    if (batches_->rowsInBatches) {
+    if (batches_ != nullptr) {
       amplitudeWords16_.assign(2 * 65536, 0);
       for (std::size_t k = 0; k < 65536; ++k) {
         const char* slot = &amplitudeTexts_[k * kCachedTextStride];
@@ -141,8 +141,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
     out = AppendAmplitudeAndEnd(source, i - first, out);
   }
-  const bool batchAmplitudes = batches_->rowsInBatches && quantities_.sampleWidth == 4;
-  const bool batchedRows = batches_->rowsInBatches && quantities_.timeStep > 0.0 &&
+  const bool batchAmplitudes = batches_ != nullptr && quantities_.sampleWidth == 4;
+  const bool batchedRows = batches_ != nullptr && quantities_.timeStep > 0.0 &&
                            std::isfinite(quantities_.timeStep) &&
                            (batchAmplitudes || !amplitudeWords16_.empty());
   AmplitudeBatch batch;
