@@ -34,7 +34,7 @@ std::unique_ptr<ProgressBar> StartProgressBar(const CommandLine& line, const std
   return bar;
 }
 
-// Converts one input; true when its table was appended.
+// Converts one input; true when its output was written.
 bool ConvertOne(const CommandLine& line, const std::string& input, const std::string& output,
                 void* moduleEntry, bool showProgress, const std::atomic<bool>* interrupted) {
   const OutputFormat& format = *line.format;

@@ -168,7 +168,7 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
     ASSERT_NE(format, nullptr);
     if (!format->inThisBuild()) {
       EXPECT_EQ(outcome.error, std::string("--format ") + c.format +
-                                   " is not in this build (the Windows one): use --format csv");
+                                   " is not in this build: use --format csv");
       continue;
     }
     ASSERT_TRUE(outcome.ok) << outcome.error;

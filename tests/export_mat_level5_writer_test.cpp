@@ -214,7 +214,8 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     const std::string out = dir.file("out.mat");
-    const MatWriter mat73 = c.has73 ? MatWriter(&WriteMatFile) : MatWriter();
+    const RecordWriterFunction mat73 =
+        c.has73 ? RecordWriterFunction(&WriteMatFile) : RecordWriterFunction();
     const ConversionResult result =
         WriteMatVersionFor(record, out.c_str(), Options(), mat73, c.limit);
     if (c.version == 0) {

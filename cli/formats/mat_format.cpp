@@ -18,7 +18,7 @@ namespace {
 #ifdef KORVANE_HAVE_EXPORTS
 ConversionResult WriteMat(const WaveRecord& record, const char* outputPath,
                           const ConversionOptions& options) {
-  MatWriter writeMat73;
+  RecordWriterFunction writeMat73;
 #ifdef KORVANE_HAVE_MAT73
   writeMat73 = [](const WaveRecord& large, const char* path, const ConversionOptions& given) {
     ConversionResult result;

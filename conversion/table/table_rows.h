@@ -77,11 +77,9 @@ class TableRowFormatter {
   std::int64_t rowCount_;
   LocalDateTime now_;
   // "%e" texts of all 65536 16-bit amplitudes, built when the table is long
-  // enough to repay it: kCachedTextStride bytes each, the length first.
-  // (Copying a whole slot writes at most one byte past a 13- or 14-character
-  // text, which the row's closing ",\n" then covers.)
-  static constexpr std::size_t kCachedTextStride = 16;
-  std::vector<char> amplitudeTexts_;
+  // enough to repay it. (Copying a whole slot writes at most one byte past a
+  // 13- or 14-character text, which the row's closing ",\n" then covers.)
+  Amplitude16Texts amplitudeTexts_;
   // 32-bit amplitudes have too many possible values for such a table: their
   // texts are made a batch at a time where rows are made in batches, or
   // else remembered as they are met, in long tables. Null: no batches.
