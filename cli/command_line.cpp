@@ -170,8 +170,8 @@ class Parser {
     } else if (format.appends() && line_.overwrite) {
       outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
     } else if (!format.inThisBuild()) {
-      outcome_.error = std::string("--format ") + format.name +
-                       " is not in this build: use --format csv";
+      outcome_.error =
+          std::string("--format ") + format.name + " is not in this build: use --format csv";
     } else if (!format.appends() && !line_.outputFile.empty() && line_.inputs.size() > 1) {
       outcome_.error = std::string("several inputs cannot share one -o file: a ") + format.name +
                        " output is never appended (use -d or no -o)";

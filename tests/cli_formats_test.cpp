@@ -277,8 +277,7 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
     if (!c.format.empty() && !cli::FormatNamed("npz")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
-                kPrefix + "--format " + c.format +
-                    " is not in this build: use --format csv");
+                kPrefix + "--format " + c.format + " is not in this build: use --format csv");
       EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
       continue;
     }
@@ -569,9 +568,9 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     SCOPED_TRACE(format);
     const std::string output = "cap1." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + testing::CliProgram() +
-                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 100 && exec '" +
+        testing::CliProgram() + "' -f " + format + " --overwrite cap1.wfm 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
