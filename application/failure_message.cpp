@@ -133,8 +133,7 @@ std::string RequestProblemReason(RequestProblem problem, const OutputFormat& for
     case RequestProblem::kOverwriteOnAppendedTable:
       return "--overwrite does not apply to the legacy table, which is appended";
     case RequestProblem::kFormatNotInThisBuild:
-      return std::string("--format ") + format.name +
-             " is not in this build (the Windows one): use --format csv";
+      return std::string("--format ") + format.name + " is not in this build: use --format csv";
     case RequestProblem::kWindowNotSupported: return "a window of samples is not supported yet";
   }
   return "";

@@ -233,7 +233,7 @@ TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
     if (workbook && !application::FormatNamed("xlsx")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
-                kPrefix + "--format xlsx is not in this build (the Windows one): use --format csv");
+                kPrefix + "--format xlsx is not in this build: use --format csv");
       EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
       continue;
     }
@@ -277,8 +277,7 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
     if (!c.format.empty() && !application::FormatNamed("npz")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
-                kPrefix + "--format " + c.format +
-                    " is not in this build (the Windows one): use --format csv");
+                kPrefix + "--format " + c.format + " is not in this build: use --format csv");
       EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
       continue;
     }

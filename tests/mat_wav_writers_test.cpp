@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/output/record_writer.h"
 #include "conversion/table/sample_summary.h"
 #include "export/mat_file_writer.h"
 #include "export/mat_level5_writer.h"
@@ -77,13 +78,10 @@ ConversionOptions OptionsFor(const std::string& fileName, bool replace = false,
   return options;
 }
 
-using ExportWriter =
-    std::function<ConversionResult(const WaveRecord&, const char*, const ConversionOptions&)>;
-
 struct Writer {
   const char* what;
   const char* name;  // the output's extension
-  ExportWriter write;
+  RecordWriterFunction write;
   bool exactErrors;  // passes the system's error on (HDF5 does not always)
 };
 

@@ -7,7 +7,7 @@ other Korvane output holds::
     import korvane
     capture = korvane.load("cap1.wfm")
     capture.time, capture.amplitude       # float64 seconds, float32 volts
-    capture.settings["Sample Count"]
+    capture.settings["Sample Count"]["value"]
     frame = capture.to_pandas()           # time_s, voltage_V
     korvane.convert("cap1.wfm", "cap1.npz", progress=print)
 
