@@ -124,9 +124,9 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
       .sampleBits(16);
   korvane::WaveHeader header{};
   std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
-  const korvane::TableRowFormatter formatter(
-      korvane::ComputeDerivedQuantities(header), samples.data(), 134217728,
-      korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
+  const korvane::TableRowFormatter formatter(korvane::ComputeDerivedQuantities(header),
+                                             samples.data(), 134217728,
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
   const std::int64_t first = state.range(0);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   for (auto _ : state) {

@@ -21,8 +21,7 @@ using MatWriter =
 // only by tests), else through writeMat73. Without writeMat73 (empty: the
 // build has none) such a record fails as kTooLargeForFormat, nothing written.
 ConversionResult WriteMatVersionFor(const WaveRecord& record, const char* outputPath,
-                                    const ConversionOptions& options,
-                                    const MatWriter& writeMat73,
+                                    const ConversionOptions& options, const MatWriter& writeMat73,
                                     std::uint64_t level5VariableLimit = kMatLevel5VariableLimit);
 
 }  // namespace korvane

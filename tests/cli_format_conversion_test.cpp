@@ -13,13 +13,13 @@ namespace korvane {
 namespace {
 
 using cli::ConvertToFormat;
+using cli::FormatConversion;
+using cli::FormatNamed;
+using cli::FormatRequest;
 using testing::FileExists;
 using testing::ReadWholeFile;
 using testing::ScratchDir;
 using testing::WriteWholeFile;
-using cli::FormatConversion;
-using cli::FormatNamed;
-using cli::FormatRequest;
 
 TEST(FormatConversion, ConvertsOrSaysWhyNotWithoutPrinting) {
   ScratchDir dir;

@@ -569,9 +569,9 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     SCOPED_TRACE(format);
     const std::string output = "cap1." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + testing::CliProgram() +
-                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 100 && exec '" +
+        testing::CliProgram() + "' -f " + format + " --overwrite cap1.wfm 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
