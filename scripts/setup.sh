@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   wine wine64 wine32:i386 libz-mingw-w64 libz-mingw-w64-dev
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin pngquant optipng
-  clang libclang-rt-14-dev tmux python3
+  clang libclang-rt-14-dev clang-format-14 tmux python3
   dpkg-dev man-db bash-completion unzip faketime
   libxlsxwriter-dev pkg-config
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
