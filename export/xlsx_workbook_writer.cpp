@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
+#include "export/xlsx_temporary_files.h"
 
 namespace korvane {
 
@@ -117,11 +119,12 @@ void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summ
 }
 
 // The data sheet and the chart's buckets, in one pass over the samples.
-// Status kOk, kCancelled or kInputReadFailed; the progress moves from 10
-// toward 100.
+// Status kOk, kCancelled, kInputReadFailed or kOutputWriteFailed (the
+// sheet's temporary file); the progress moves from 10 toward 100.
 ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
                                 const BucketPlan& plan, const BucketPlan& chartPlan,
                                 const Formats& formats, const ConversionOptions& options,
+                                const LibraryTemporaryFileErrors& temporaryFiles,
                                 std::vector<BucketSummary>* chartBuckets, DataExtent* extent) {
   const bool summarised = plan.samplesPerBucket > 1;
   WriteDataHeadings(sheet, record, summarised, formats);
@@ -143,6 +146,11 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
         ConversionResult result;
         if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {
           result.status = ConversionStatus::kCancelled;
+          return result;
+        }
+        if (temporaryFiles.error() != 0) {
+          result.status = ConversionStatus::kOutputWriteFailed;
+          result.systemError = temporaryFiles.error();
           return result;
         }
         if (summarised) {
@@ -235,23 +243,23 @@ struct Workbook {
   lxw_worksheet* chartDataSheet = nullptr;
 };
 
-// False when the library has no memory for it.
+// False when the library has no memory for it. The sheets' temporary files
+// go beside the output, on the disk the user chose for it, rather than into
+// TMPDIR (on Windows %TEMP%, whose name libxlsxwriter would take in the ANSI
+// code page).
 bool StartWorkbook(const std::string& target, Workbook* workbook) {
   lxw_workbook_options bookOptions{};
   bookOptions.constant_memory = LXW_TRUE;
+  std::string folder = std::filesystem::path(target).parent_path().string();
+  if (folder.empty()) folder = ".";
 #ifdef _WIN32
-  // The sheets' temporary files go beside the output, in a folder the user
-  // can write to, rather than into %TEMP%, whose name libxlsxwriter would
-  // take in the ANSI code page.
+  folder = LibraryUtf8Name(folder);
   const std::string bookName = LibraryUtf8Name(target);
-  std::string temporaryFolder =
-      LibraryUtf8Name(std::filesystem::path(target).parent_path().string());
-  if (temporaryFolder.empty()) temporaryFolder = ".";
-  bookOptions.tmpdir = &temporaryFolder[0];
-  workbook->book = workbook_new_opt(bookName.c_str(), &bookOptions);
 #else
-  workbook->book = workbook_new_opt(target.c_str(), &bookOptions);
+  const std::string& bookName = target;
 #endif
+  bookOptions.tmpdir = &folder[0];
+  workbook->book = workbook_new_opt(bookName.c_str(), &bookOptions);
   if (workbook->book == nullptr) return false;
   lxw_workbook* book = workbook->book;
   workbook->formats.heading = workbook_add_format(book);
@@ -267,6 +275,20 @@ bool StartWorkbook(const std::string& target, Workbook* workbook) {
   return true;
 }
 
+// A workbook given up before it was closed: lxw_workbook_free leaves the
+// temporary files of constant_memory sheets open.
+void DiscardWorkbook(const Workbook& workbook) {
+  for (lxw_worksheet* sheet :
+       {workbook.settingsSheet, workbook.dataSheet, workbook.chartDataSheet}) {
+    if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
+      std::fclose(sheet->optimize_tmpfile);
+      sheet->optimize_tmpfile = nullptr;
+      sheet->file = nullptr;
+    }
+  }
+  lxw_workbook_free(workbook.book);
+}
+
 }  // namespace
 
 ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputPath,
@@ -278,6 +300,8 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   if (!output.OpenForLibrary()) return output.result();
   const LocalDateTime now = ConversionTime(options);
 
+  // Before the workbook: its Data sheet's temporary file is made with it.
+  const LibraryTemporaryFileErrors temporaryFiles;
   Workbook workbook;
   if (!StartWorkbook(output.nameToWrite(), &workbook)) {
     return output.Fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
@@ -285,11 +309,16 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
   std::vector<BucketSummary> chartBuckets;
   DataExtent extent;
-  const ConversionResult data = WriteDataSheet(workbook.dataSheet, record, plan, chartPlan,
-                                               workbook.formats, options, &chartBuckets, &extent);
+  const ConversionResult data =
+      WriteDataSheet(workbook.dataSheet, record, plan, chartPlan, workbook.formats, options,
+                     temporaryFiles, &chartBuckets, &extent);
   if (!data.ok()) {
-    lxw_workbook_free(workbook.book);
+    DiscardWorkbook(workbook);
     return output.Fail(data.status, data.systemError);
+  }
+  if (temporaryFiles.error() != 0) {
+    DiscardWorkbook(workbook);
+    return output.Fail(ConversionStatus::kOutputWriteFailed, temporaryFiles.error());
   }
   WriteChartData(workbook.chartDataSheet, record, chartBuckets, workbook.formats);
   WriteSettingsSheet(workbook.settingsSheet, record, options.inputName, plan, extent, now,
@@ -299,7 +328,11 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
 
   errno = 0;
   if (workbook_close(workbook.book) != LXW_NO_ERROR) {
-    return output.Fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
+    const int error = temporaryFiles.error() != 0 ? temporaryFiles.error() : errno;
+    return output.Fail(ConversionStatus::kOutputWriteFailed, error != 0 ? error : EIO);
+  }
+  if (temporaryFiles.error() != 0) {
+    return output.Fail(ConversionStatus::kOutputWriteFailed, temporaryFiles.error());
   }
   ConversionResult result = output.Finish();
   if (!result.ok()) return result;

@@ -569,9 +569,9 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     SCOPED_TRACE(format);
     const std::string output = "cap1." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + testing::CliProgram() +
-                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 100 && exec '" +
+        testing::CliProgram() + "' -f " + format + " --overwrite cap1.wfm 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -584,6 +584,29 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     EXPECT_EQ(FilesIn(dir.path()), expected);
     std::filesystem::remove(dir.file(output));
   }
+}
+
+// The workbook library writes each part into a temporary file first: under a
+// file size limit that the zipped workbook fits but the Data sheet's part
+// does not, the conversion fails as any write does, and leaves nothing.
+TEST(CliFormats, WorkbookWhosePartsCannotBeWrittenFails) {
+  if (!cli::FormatNamed("xlsx")->inThisBuild()) GTEST_SKIP() << "no xlsx in this build";
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(4000));
+  const std::string run = "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f ";
+  const std::string convert = " && exec '" + testing::CliProgram() + "' -q cap1.wfm -o cap1.xlsx";
+  // Unlimited the workbook is small and its Data sheet's part is not.
+  ASSERT_EQ(std::system((run + "unlimited" + convert).c_str()), 0);
+  ASSERT_LT(std::filesystem::file_size(dir.file("cap1.xlsx")), 100u * 1024);
+  std::filesystem::remove(dir.file("cap1.xlsx"));
+
+  const int status = std::system((run + "100" + convert + " 2>err").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix +
+                                                "cap1.wfm: cannot write cap1.xlsx: File too large "
+                                                "(cap1.xlsx was left as it was)\n");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap1.wfm", "err"}));
 }
 
 TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
