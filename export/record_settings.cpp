@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "conversion/settings/labelled_rows.h"
+#include "export/unicode_text.h"
 
 namespace korvane {
 
@@ -43,7 +44,7 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   }
   RecordSetting file;
   file.name = "File";
-  file.text = request.fileName;
+  file.text = ValidUtf8(request.fileName);
   settings.push_back(file);
   const std::int64_t count = record.samples.count;
   settings.push_back(Number("Sample Count", static_cast<double>(count), std::to_string(count), ""));

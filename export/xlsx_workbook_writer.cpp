@@ -16,6 +16,7 @@
 #include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
+#include "export/unicode_text.h"
 #include "export/xlsx_temporary_files.h"
 
 namespace korvane {
@@ -37,8 +38,16 @@ struct Formats {
   lxw_format* number = nullptr;
 };
 
-std::string Heading(const char* what, const char* unit) {
+std::string Heading(const std::string& what, const char* unit) {
   return std::string(what) + " (" + unit + ")";
+}
+
+// Every text of the workbook goes through XmlText: a file's name can hold
+// bytes that are no UTF-8 or control characters, which the library would
+// copy into the XML as they are, and readers refuse such a part.
+void WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+               lxw_format* format) {
+  worksheet_write_string(sheet, row, column, XmlText(text).c_str(), format);
 }
 
 // A number cell, or an empty one for a value a sheet cannot hold: a cell's
@@ -70,8 +79,8 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
   worksheet_set_column(sheet, 1, 1, 40, nullptr);
   lxw_row_t row = 0;
   const auto put = [&](const std::string& label, const std::string& value) {
-    worksheet_write_string(sheet, row, 0, label.c_str(), formats.heading);
-    worksheet_write_string(sheet, row, 1, value.c_str(), nullptr);
+    WriteText(sheet, row, 0, label, formats.heading);
+    WriteText(sheet, row, 1, value, nullptr);
     ++row;
   };
   for (const LabelledRow& labelled : DescribeLabelledRows(record.quantities)) {
@@ -102,19 +111,13 @@ void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summ
   const char* unit = record.quantities.unit;
   worksheet_set_column(sheet, 0, summarised ? 3 : 1, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
+  WriteText(sheet, 0, 0, "Time (s)", formats.heading);
   if (summarised) {
-    worksheet_write_string(sheet, 0, 1,
-                           Heading((std::string(quantity) + " min").c_str(), unit).c_str(),
-                           formats.heading);
-    worksheet_write_string(sheet, 0, 2,
-                           Heading((std::string(quantity) + " max").c_str(), unit).c_str(),
-                           formats.heading);
-    worksheet_write_string(sheet, 0, 3,
-                           Heading((std::string(quantity) + " mean").c_str(), unit).c_str(),
-                           formats.heading);
+    WriteText(sheet, 0, 1, Heading(std::string(quantity) + " min", unit), formats.heading);
+    WriteText(sheet, 0, 2, Heading(std::string(quantity) + " max", unit), formats.heading);
+    WriteText(sheet, 0, 3, Heading(std::string(quantity) + " mean", unit), formats.heading);
   } else {
-    worksheet_write_string(sheet, 0, 1, Heading(quantity, unit).c_str(), formats.heading);
+    WriteText(sheet, 0, 1, Heading(quantity, unit), formats.heading);
   }
 }
 
@@ -184,11 +187,9 @@ void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
   const std::string quantity = AmplitudeQuantityName(record.quantities);
   worksheet_set_column(sheet, 0, 2, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
-  worksheet_write_string(sheet, 0, 1, Heading((quantity + " min").c_str(), unit).c_str(),
-                         formats.heading);
-  worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(),
-                         formats.heading);
+  WriteText(sheet, 0, 0, "Time (s)", formats.heading);
+  WriteText(sheet, 0, 1, Heading(quantity + " min", unit), formats.heading);
+  WriteText(sheet, 0, 2, Heading(quantity + " max", unit), formats.heading);
   for (std::size_t i = 0; i < buckets.size(); ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
     WriteNumberCell(sheet, row, 0, buckets[i].firstTime, formats);
@@ -225,9 +226,9 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
     addSeries(quantity, 1);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
   }
-  chart_title_set_name(chart, fileName.c_str());
+  chart_title_set_name(chart, XmlText(fileName).c_str());
   chart_axis_set_name(chart->x_axis, "Time (s)");
-  chart_axis_set_name(chart->y_axis, Heading(quantity.c_str(), record.quantities.unit).c_str());
+  chart_axis_set_name(chart->y_axis, Heading(quantity, record.quantities.unit).c_str());
   PlaceAxisLabelsAtTheEdges(chart);
   chartsheet_set_chart(chartSheet, chart);
   chartsheet_activate(chartSheet);

@@ -289,6 +289,69 @@ def check_unusual_headers(program, demo, work):
     print("unusual headers: %d workbooks read by openpyxl and LibreOffice" % len(books))
 
 
+# Input names that are no UTF-8 or hold a control character, and the name
+# the files store: decoded with U+FFFD for what XML (or UTF-8) cannot hold.
+UNUSUAL_NAMES = [(b"bad\xff.wfm", "bad\ufffd.wfm"), (b"c\x01.wfm", "c\ufffd.wfm")]
+
+
+def check_unusual_names(program, demo, work):
+    """Every part of the workbook of such an input is well-formed XML that
+    openpyxl and LibreOffice read, its Settings and chart title give the
+    name as it can be written; npz and mat store the name in UTF-8 (with
+    U+FFFD for its stray bytes, and the control character as it is)."""
+    import json
+    import xml.etree.ElementTree as ElementTree
+    folder = os.path.join(work, "names")
+    os.makedirs(folder)
+    books = {}
+    for index, (raw, shown) in enumerate(UNUSUAL_NAMES):
+        wave = os.path.join(os.fsencode(folder), raw)
+        shutil.copyfile(demo, wave)
+        book = os.path.join(folder, "name%d.xlsx" % index)
+        run(program, os.fsdecode(wave), "-o", book)
+        with zipfile.ZipFile(book) as archive:
+            for member in archive.namelist():
+                if member.endswith((".xml", ".rels")):
+                    try:
+                        ElementTree.fromstring(archive.read(member))
+                    except ElementTree.ParseError as bad:
+                        check(False, "%r: %s is not well-formed: %s" % (raw, member, bad))
+            chart = archive.read("xl/charts/chart1.xml").decode(errors="replace")
+            check(("<a:t>%s</a:t>" % shown) in chart, "%r: the chart's title" % raw)
+        try:
+            settings = {row[0]: row[1] for row in
+                        openpyxl.load_workbook(book)["Settings"].iter_rows(values_only=True)}
+            check(settings.get("File") == shown, "%r: Settings File %r" % (raw, settings.get("File")))
+            books[book] = shown
+        except Exception as refused:
+            check(False, "%r: openpyxl refused it: %s" % (raw, refused))
+        stored = raw.decode("utf-8", "replace")
+        npz = os.path.join(folder, "name%d.npz" % index)
+        run(program, "-f", "npz", os.fsdecode(wave), "-o", npz)
+        with np.load(npz) as archive:
+            name = json.loads(str(archive["settings"]))["File"]["text"]
+        check(name == stored, "%r: npz File %r" % (raw, name))
+        try:
+            import scipy.io
+        except ImportError:
+            continue
+        mat = os.path.join(folder, "name%d.mat" % index)
+        run(program, "-f", "mat", os.fsdecode(wave), "-o", mat)
+        name = scipy.io.loadmat(mat)["settings"]["File"][0, 0][0]
+        check(name == stored, "%r: mat File %r" % (raw, name))
+    if not books:
+        return
+    lo_dir = os.path.join(work, "names-lo")
+    libre_office(work, lo_dir,
+                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                 list(books))
+    for book, shown in books.items():
+        settings = os.path.join(lo_dir, os.path.basename(book)[:-5] + "-Settings.csv")
+        rows = list(csv.reader(open(settings, encoding="utf-8"))) if os.path.exists(settings) else []
+        check(["File", shown] in rows, "LibreOffice %s: Settings File" % os.path.basename(book))
+    print("unusual names: %d workbooks read by openpyxl and LibreOffice" % len(books))
+
+
 def libre_office(work, outdir, target, files):
     profile = "file://" + os.path.join(work, "lo-profile")
     subprocess.run([SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
@@ -326,6 +389,7 @@ def main():
         rows_values = check_workbook(rows, count, long_times, long_volts, True, 20000)
 
         check_unusual_headers(program, demo, work)
+        check_unusual_names(program, demo, work)
 
         # LibreOffice: every sheet to CSV (it writes 15 digits), then the
         # chart sheet (page 1) to PDF and PNG.
