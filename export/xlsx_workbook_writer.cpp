@@ -50,15 +50,20 @@ void WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std:
   worksheet_write_string(sheet, row, column, XmlText(text).c_str(), format);
 }
 
+// The largest magnitude a spreadsheet cell holds (Excel's limit); past it
+// the library's 16 digits can even read back as infinity (DBL_MAX does).
+constexpr double kLargestCellNumber = 9.99999999999999e307;
+
 // A number cell, or an empty one for a value a sheet cannot hold: a cell's
 // number is an xsd:double, which has no NaN or infinity, and readers refuse
-// or repair a workbook that holds them. Empty rather than =NA(): every
+// or repair a workbook that holds them; a finite value past
+// kLargestCellNumber is treated as they are. Empty rather than =NA(): every
 // reader takes an empty cell as missing (pandas as NaN, charts as a gap)
 // with no cached formula result to mislead it. The cell keeps the number
 // format, so the row is there even when all its values are missing.
 void WriteNumberCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, double value,
                      const Formats& formats) {
-  if (std::isfinite(value)) {
+  if (std::fabs(value) <= kLargestCellNumber) {
     worksheet_write_number(sheet, row, column, value, nullptr);
   } else {
     worksheet_write_blank(sheet, row, column, formats.number);

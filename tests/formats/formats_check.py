@@ -166,21 +166,29 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     return values
 
 
-# Headers whose time step or amplitude step is NaN or infinite: the fields
+# Headers whose time step or amplitude step is NaN or infinite, or gives
+# times too large for a cell: the fields
 # they come from (horizontal and vertical scale) and the values given them.
-HORIZONTAL_SCALE, VERTICAL_SCALE = 104, 112
+HORIZONTAL_SCALE, VERTICAL_SCALE, RECORD_LENGTH = 104, 112, 20
 NAN, INF = float("nan"), float("inf")
 UNUSUAL_HEADERS = [
     ("time-nan", NAN, None), ("time-inf", INF, None), ("time-minus-inf", -INF, None),
     ("amplitude-nan", None, NAN), ("amplitude-inf", None, INF),
     ("amplitude-minus-inf", None, -INF),
     ("both-nan", NAN, NAN), ("both-inf", INF, -INF), ("both-minus-inf", -INF, INF),
+    # A record length of 1 makes the step 1e306: finite times up to 1.79e308
+    # (past the largest number a cell holds), then infinite ones.
+    ("time-past-a-sheet", 1e305, None, 1),
 ]
+# The largest magnitude a cell holds; the workbook leaves larger values out.
+LARGEST_CELL_NUMBER = 9.99999999999999e307
 UNUSUAL_ROWS = "100"  # the demo's 2000 samples in buckets of 20
 
 
-def make_unusual_wave(demo, path, time_scale, vertical_scale):
+def make_unusual_wave(demo, path, time_scale, vertical_scale, record_length=None):
     data = bytearray(open(demo, "rb").read())
+    if record_length is not None:
+        struct.pack_into("<i", data, RECORD_LENGTH, record_length)
     for offset, value in ((HORIZONTAL_SCALE, time_scale), (VERTICAL_SCALE, vertical_scale)):
         if value is not None:
             data[offset:offset + 8] = struct.pack("<d", value)
@@ -197,7 +205,7 @@ def same_value(cell, expected, single):
     """A cell holds a finite value as its number and anything else as
     nothing; amplitudes (single) are the plain table's floats exactly, times
     and means agree to the 15 digits LibreOffice shows."""
-    if not math.isfinite(expected):
+    if not abs(expected) <= LARGEST_CELL_NUMBER:
         return cell is None
     if not isinstance(cell, (int, float)):
         return False
@@ -250,9 +258,9 @@ def check_unusual_headers(program, demo, work):
     folder = os.path.join(work, "unusual")
     os.makedirs(folder)
     books, expected = [], {}
-    for name, time_scale, vertical_scale in UNUSUAL_HEADERS:
+    for name, *fields in UNUSUAL_HEADERS:
         wave = os.path.join(folder, name + ".wfm")
-        make_unusual_wave(demo, wave, time_scale, vertical_scale)
+        make_unusual_wave(demo, wave, *fields)
         legacy = os.path.join(folder, name + "-table.csv")
         run(program, wave, "-o", legacy)
         with open(legacy) as f:
