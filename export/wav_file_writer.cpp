@@ -2,6 +2,12 @@
 
 #include <sndfile.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -12,7 +18,6 @@
 #include "export/conversion_time.h"
 #include "export/converted_blocks.h"
 #include "export/library_file_name.h"
-#include "export/open_for_writing.h"
 #include "export/record_settings.h"
 #include "export/sample_rate.h"
 #include "export/sample_values.h"
@@ -41,15 +46,44 @@ using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 int SystemErrorAfterFailure() { return errno != 0 ? errno : EIO; }
 
-// Whether the finished file at path opens as a WAV of frames frames with
-// comment in its INFO chunk.
-bool ReadsBack(const std::string& path, std::int64_t frames, const std::string& comment) {
-  SF_INFO format{};
+// The output opened for libsndfile (mode SFM_WRITE or SFM_READ); null with
+// errno set when it cannot be. On POSIX the new file, unnamed where the
+// system has such files (nothing is left after a kill), is given as a copy
+// of its descriptor, which libsndfile closes (on a failed open too); the
+// file is not truncated at its open, as sf_open would (ext4 then writes back
+// the whole file at the close, its guard for programs that replace a file in
+// place). On Windows libsndfile opens the temporary file's name, given wide.
+SoundFile OpenOutputSound(const WriterOutput& output, int mode, SF_INFO* format) {
+  errno = 0;
 #ifdef _WIN32
-  const SoundFile file(sf_wchar_open(LibraryWideName(path).c_str(), SFM_READ, &format));
+  return SoundFile(sf_wchar_open(LibraryWideName(output.nameToWrite()).c_str(), mode, format));
 #else
-  const SoundFile file(sf_open(path.c_str(), SFM_READ, &format));
+  const int descriptor = ::fcntl(output.descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) return nullptr;
+  // A copy shares the offset: reading starts at the file's start.
+  if (mode == SFM_READ && ::lseek(descriptor, 0, SEEK_SET) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return SoundFile(sf_open_fd(descriptor, mode, format, SF_TRUE));
 #endif
+}
+
+// Whether the output is a file that can be read back (not a device).
+bool CanReadBack(const WriterOutput& output) {
+#ifdef _WIN32
+  return output.writesTemporaryFile();
+#else
+  struct stat status {};
+  return ::fstat(output.descriptor(), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+// Whether the finished output opens as a WAV of frames frames with comment
+// in its INFO chunk.
+bool ReadsBack(const WriterOutput& output, std::int64_t frames, const std::string& comment) {
+  SF_INFO format{};
+  const SoundFile file = OpenOutputSound(output, SFM_READ, &format);
   if (!file || format.frames != frames) return false;
   const char* stored = sf_get_string(file.get(), SF_STR_COMMENT);
   return stored != nullptr && comment == stored;
@@ -88,10 +122,10 @@ WavStrings DescribeWav(const WaveRecord& record, const SampleRate& rate,
                     options.inputName};
 }
 
-// Opens target for libsndfile with the format and the strings set before
-// the first sample; null with errno set when it cannot.
-SoundFile OpenSoundFile(const std::string& target, const WaveRecord& record, const SampleRate& rate,
-                        const WavStrings& strings) {
+// Opens the output for libsndfile with the format and the strings set
+// before the first sample; null with errno set when it cannot.
+SoundFile OpenSoundFile(const WriterOutput& output, const WaveRecord& record,
+                        const SampleRate& rate, const WavStrings& strings) {
   SF_INFO format{};
   format.samplerate = static_cast<int>(rate.hertz);
   format.channels = 1;
@@ -100,20 +134,7 @@ SoundFile OpenSoundFile(const std::string& target, const WaveRecord& record, con
   format.format =
       (WavNeedsRf64(record.samples.count, stringBytes) ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
       SF_FORMAT_FLOAT;
-  // Opened by us without truncating it (sf_open truncates): ext4 writes
-  // back a file that was truncated at its open when it is closed, its guard
-  // for programs that replace a file in place, which would make the close
-  // wait for the whole file. The temporary file is new and empty anyway.
-  // On Windows no write-back waits at the close: libsndfile opens the name,
-  // given wide.
-  errno = 0;
-#ifdef _WIN32
-  SoundFile file(sf_wchar_open(LibraryWideName(target).c_str(), SFM_WRITE, &format));
-#else
-  const int descriptor = OpenFileForWriting(target.c_str());
-  // libsndfile owns the descriptor from here, and closes it on a failed open too.
-  SoundFile file(descriptor >= 0 ? sf_open_fd(descriptor, SFM_WRITE, &format, SF_TRUE) : nullptr);
-#endif
+  SoundFile file = OpenOutputSound(output, SFM_WRITE, &format);
   if (!file) return file;
   // The PEAK chunk carries the time it was written: without it the same
   // input gives the same file.
@@ -173,10 +194,13 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
     return refused;
   }
   WriterOutput output(outputPath, options);
+#ifdef _WIN32
   if (!output.OpenForLibrary()) return output.result();
-  const std::string& target = output.nameToWrite();
+#else
+  if (!output.OpenForDescriptor()) return output.result();
+#endif
   const WavStrings strings = DescribeWav(record, rate, options);
-  SoundFile file = OpenSoundFile(target, record, rate, strings);
+  SoundFile file = OpenSoundFile(output, record, rate, strings);
   if (!file) return output.Fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   const ConversionResult visited = WriteWavSamples(file.get(), record, options);
   if (!visited.ok()) {
@@ -189,10 +213,17 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   const std::int64_t frames = visited.sampleBytesRead / record.samples.width;
   errno = 0;
   if (sf_close(file.release()) != 0 ||
-      (output.writesTemporaryFile() && !ReadsBack(target, frames, strings.comment))) {
+      (CanReadBack(output) && !ReadsBack(output, frames, strings.comment))) {
     return output.Fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
   }
+#ifdef _WIN32
   ConversionResult result = output.Finish();
+#else
+  struct stat written {};
+  const bool measured = ::fstat(output.descriptor(), &written) == 0 && S_ISREG(written.st_mode);
+  ConversionResult result =
+      output.Finish(measured ? static_cast<std::int64_t>(written.st_size) : 0);
+#endif
   if (!result.ok()) return result;
   result.sampleBytesRead = visited.sampleBytesRead;
   result.rowsWritten = frames;
