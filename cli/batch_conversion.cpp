@@ -48,6 +48,7 @@ bool ConvertOne(const CommandLine& line, const std::string& input, const std::st
   request.rows = line.rows;
   request.overwrite = line.overwrite;
   request.whole = line.whole;
+  request.wavVolts = line.wavVolts;
   request.cancel = interrupted;
   request.moduleEntry = moduleEntry;
   const FormatConversion conversion = ConvertToFormat(input, output, format, request);

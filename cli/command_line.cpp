@@ -81,6 +81,8 @@ class Parser {
       line_.overwrite = true;
     } else if (name == "--whole") {
       line_.whole = true;
+    } else if (name == "--wav-volts") {
+      line_.wavVolts = true;
     } else if (name == "-f" || name == "--format") {
       TakeValue(name, hasInlineValue, inlineValue, &format_);
       return;
@@ -167,6 +169,8 @@ class Parser {
     } else if (!format.has(kSummarised) && !rows_.empty()) {
       outcome_.error =
           std::string("--rows does not apply to ") + format.name + ", which stores every sample";
+    } else if (line_.wavVolts && std::string(format.name) != "wav") {
+      outcome_.error = "--wav-volts only goes with --format wav";
     } else if (format.appends() && line_.overwrite) {
       outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
     } else if (!format.inThisBuild()) {

@@ -73,6 +73,7 @@ FormatConversion ConvertToFormat(const std::string& input, const std::string& ou
   }
   options.replaceOutput = request.overwrite;
   options.maxRows = request.rows;
+  options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(input);
   if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
   conversion.result =

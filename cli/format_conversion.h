@@ -17,6 +17,7 @@ struct FormatRequest {
   std::int64_t rows = 0;   // --rows: at most this many data rows (0: no limit)
   bool overwrite = false;  // --overwrite: replace an existing output
   bool whole = false;      // --whole: every sample, past the legacy 256 MiB
+  bool wavVolts = false;   // --wav-volts: wav amplitudes as float volts
   // When set and it becomes true, the conversion stops and restores the
   // output (kCancelled).
   const std::atomic<bool>* cancel = nullptr;

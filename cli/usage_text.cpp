@@ -44,7 +44,7 @@ std::string Entry(const std::string& name, const std::string& words) {
 std::string MakeHelpText() {
   return std::string(
              "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
-             "                       [--rows N] [--overwrite] [--whole] [-q]\n"
+             "                       [--rows N] [--overwrite] [--whole] [--wav-volts] [-q]\n"
              "       korvane-convert --info [--json] INPUT...\n"
              "       korvane-convert --plot PICTURE.svg INPUT\n"
              "\n"
@@ -79,7 +79,9 @@ std::string MakeHelpText() {
              "                       settings: load('cap1.mat'), scipy.io.loadmat\n"
              "  sr                   a sigrok session for sigrok-cli and PulseView: one\n"
              "                       analog channel named after the source (CH1...)\n"
-             "  wav                  32-bit float mono WAV for audio tools\n"
+             "  wav                  mono WAV for audio tools: the samples as read, 16-\n"
+             "                       or 32-bit PCM (exact, full scale the ADC's); the\n"
+             "                       settings give the volts per count\n"
              "npz, mat, sr and wav hold every sample, the values the csv format writes,\n"
              "and the settings; each is chosen by its extension in the -o name too\n"
              "(any case). sr and wav store a sample rate of whole hertz,\n"
@@ -96,6 +98,8 @@ std::string MakeHelpText() {
          "                       time_s,voltage_V_min,voltage_V_max,voltage_V_mean;\n"
          "                       the mean is summed in double)\n"
          "      --overwrite      every format but table: replace an existing output\n"
+         "      --wav-volts      wav: the amplitudes as 32-bit floats in volts (the csv\n"
+         "                       format's values) rather than the samples as PCM\n"
          "\n"
          "Other options:\n"
          "      --whole          read every sample of a file, past the 268435456 sample\n"

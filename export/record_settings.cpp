@@ -59,6 +59,19 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   return settings;
 }
 
+void AppendSampleValueSettings(const WaveRecord& record, bool counts,
+                               std::vector<RecordSetting>* settings) {
+  const double step = record.quantities.amplitudeStep;
+  const std::string unit = record.quantities.unit;
+  settings->push_back(Number("Amplitude Step", step, Shortest(step), unit));
+  RecordSetting values;
+  values.name = "Sample Values";
+  values.text = counts ? std::to_string(8 * record.samples.width) +
+                             "-bit counts as read: amplitude = count x Amplitude Step, as a float"
+                       : "amplitudes in " + unit + " as 32-bit floats";
+  settings->push_back(values);
+}
+
 void AppendSampleRateSettings(double timeStep, const SampleRate& rate,
                               std::vector<RecordSetting>* settings) {
   settings->push_back(

@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,14 +27,14 @@ namespace korvane {
 
 namespace {
 
-// Samples per write: 256 KiB of floats, eight such blocks (2 MiB) between
-// the converting thread and the writing one.
+// Samples per write: 256 KiB of floats (or of 32-bit counts), eight such
+// blocks (2 MiB) between the reading thread and the writing one.
 constexpr std::int64_t kSamplesPerBlock = 1 << 16;
 constexpr std::size_t kBlocksInFlight = 8;
-constexpr std::int64_t kBytesPerSample = 4;
+constexpr std::int64_t kMostBytesPerSample = 4;
 // The header's fields are 32 bits: the sample rate, and the byte rate (the
-// rate x 4 bytes) beside it; libsndfile takes the rate as an int.
-constexpr std::int64_t kMostHertz = 0xFFFFFFFFll / kBytesPerSample;
+// rate x 4 bytes at most) beside it; libsndfile takes the rate as an int.
+constexpr std::int64_t kMostHertz = 0xFFFFFFFFll / kMostBytesPerSample;
 // A RIFF file's sizes are 32 bits; past them the data go into RF64. What
 // libsndfile puts before the data besides the strings is a few hundred bytes.
 constexpr std::int64_t kMostRiffBytes = 0xFFFFFFFFll;
@@ -118,22 +119,32 @@ WavStrings DescribeWav(const WaveRecord& record, const SampleRate& rate,
   rounded.flag = rate.rounded;
   rounded.text = rate.rounded ? "yes" : "no";
   settings.push_back(rounded);
+  AppendSampleValueSettings(record, !options.wavVolts, &settings);
   return WavStrings{RecordSettingsJson(settings), std::string("korvane-convert ") + KORVANE_VERSION,
                     options.inputName};
 }
 
 // Opens the output for libsndfile with the format and the strings set
 // before the first sample; null with errno set when it cannot.
+// The samples are the raw counts as integer PCM of their own width (exact,
+// never clipped, the ADC's full scale), or with volts the amplitudes as
+// floats. sox warns of every float file libsndfile writes ("wave header
+// missing extended part of fmt chunk"): it wants a cbSize field, which
+// libsndfile's plain header has not and its extensible one (WAVEX) is not
+// taken for; the plain header stays, as most readers know it.
 SoundFile OpenSoundFile(const WriterOutput& output, const WaveRecord& record,
-                        const SampleRate& rate, const WavStrings& strings) {
+                        const SampleRate& rate, const WavStrings& strings, bool volts) {
   SF_INFO format{};
   format.samplerate = static_cast<int>(rate.hertz);
   format.channels = 1;
   const std::int64_t stringBytes = static_cast<std::int64_t>(
       strings.comment.size() + strings.software.size() + strings.title.size());
+  const int bytesPerSample = volts ? 4 : record.samples.width;
+  const bool rf64 = WavNeedsRf64(record.samples.count, bytesPerSample, stringBytes);
   format.format =
-      (WavNeedsRf64(record.samples.count, stringBytes) ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
-      SF_FORMAT_FLOAT;
+      (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | (volts                       ? SF_FORMAT_FLOAT
+                                                 : record.samples.width == 2 ? SF_FORMAT_PCM_16
+                                                                             : SF_FORMAT_PCM_32);
   SoundFile file = OpenOutputSound(output, SFM_WRITE, &format);
   if (!file) return file;
   // The PEAK chunk carries the time it was written: without it the same
@@ -151,24 +162,36 @@ SoundFile OpenSoundFile(const WriterOutput& output, const WaveRecord& record,
   return file;
 }
 
-// The samples, converted on a thread of their own while libsndfile writes
-// the blocks before them (it writes host floats as they are, one write per
-// call). sampleBytesRead of the result: the samples walked.
-ConversionResult WriteWavSamples(SNDFILE* file, const WaveRecord& record,
+// The samples, read (and made floats for volts) on a thread of their own
+// while libsndfile writes the blocks before them (host values as they are,
+// one write per call). sampleBytesRead of the result: the samples walked.
+ConversionResult WriteWavSamples(SNDFILE* file, const WaveRecord& record, bool volts,
                                  const ConversionOptions& options) {
   const std::int64_t count = record.samples.count;
+  const int width = record.samples.width;
   ConvertedBlocks blocks(
-      record, kSamplesPerBlock, static_cast<std::size_t>(kSamplesPerBlock * kBytesPerSample),
+      record, kSamplesPerBlock, static_cast<std::size_t>(kSamplesPerBlock * kMostBytesPerSample),
       kBlocksInFlight,
-      [&record](std::int64_t, const SampleView& block, unsigned char* out) {
-        FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out));
+      [&record, volts](std::int64_t, const SampleView& block, unsigned char* out) {
+        if (volts) {
+          FillSampleAmplitudes(record, block, reinterpret_cast<float*>(out));
+        } else {
+          // Little-endian counts, as the host's (x86 and ARM alike).
+          std::memcpy(out, block.bytes, static_cast<std::size_t>(block.count * block.width));
+        }
       },
       options.cancel);
+  const auto write = [&](const ConvertedBlocks::Block& block) {
+    if (volts)
+      return sf_write_float(file, reinterpret_cast<const float*>(block.bytes), block.count);
+    if (width == 2)
+      return sf_write_short(file, reinterpret_cast<const short*>(block.bytes), block.count);
+    return sf_write_int(file, reinterpret_cast<const int*>(block.bytes), block.count);
+  };
   ConvertedBlocks::Block block;
   while (blocks.Next(&block)) {
     errno = 0;
-    if (sf_write_float(file, reinterpret_cast<const float*>(block.bytes), block.count) !=
-        block.count) {
+    if (write(block) != block.count) {
       ConversionResult failed;
       failed.status = ConversionStatus::kOutputWriteFailed;
       failed.systemError = SystemErrorAfterFailure();
@@ -181,8 +204,8 @@ ConversionResult WriteWavSamples(SNDFILE* file, const WaveRecord& record,
 
 }  // namespace
 
-bool WavNeedsRf64(std::int64_t sampleCount, std::int64_t stringBytes) {
-  return sampleCount * kBytesPerSample + stringBytes + kHeaderAllowance > kMostRiffBytes;
+bool WavNeedsRf64(std::int64_t sampleCount, int bytesPerSample, std::int64_t stringBytes) {
+  return sampleCount * bytesPerSample + stringBytes + kHeaderAllowance > kMostRiffBytes;
 }
 
 ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
@@ -200,9 +223,9 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   if (!output.OpenForDescriptor()) return output.result();
 #endif
   const WavStrings strings = DescribeWav(record, rate, options);
-  SoundFile file = OpenSoundFile(output, record, rate, strings);
+  SoundFile file = OpenSoundFile(output, record, rate, strings, options.wavVolts);
   if (!file) return output.Fail(ConversionStatus::kOutputWriteFailed, SystemErrorAfterFailure());
-  const ConversionResult visited = WriteWavSamples(file.get(), record, options);
+  const ConversionResult visited = WriteWavSamples(file.get(), record, options.wavVolts, options);
   if (!visited.ok()) {
     file.reset();
     return output.Fail(visited.status, visited.systemError);

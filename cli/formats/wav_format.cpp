@@ -1,4 +1,4 @@
-// The 32-bit float WAV (libsndfile), in the module korvane-wav.so.
+// The WAV (libsndfile), in the module korvane-wav.so.
 #include "cli/output_format.h"
 #include "export/wav_file_writer.h"
 
