@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +44,13 @@ std::string Heading(const std::string& what, const char* unit) {
   return std::string(what) + " (" + unit + ")";
 }
 
+// The amplitude column's name as the plain csv has it (voltage_V), with
+// suffix (_min, _max, _mean) for the summaries.
+std::string ColumnTitle(const WaveRecord& record, const char* suffix = "") {
+  return std::string(AmplitudeColumnName(record.quantities)) + suffix;
+}
+constexpr const char* kTimeColumnTitle = "time_s";
+
 // Every text of the workbook goes through XmlText: a file's name can hold
 // bytes that are no UTF-8 or control characters, which the library would
 // copy into the XML as they are, and readers refuse such a part.
@@ -70,6 +79,22 @@ void WriteNumberCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, doub
   }
 }
 
+// A float as the cell of the double nearest its shortest text (the plain
+// csv's, "0.4"): the library writes a double's 16 significant digits
+// (%.16G), which for the widened float itself are "0.4000000059604645".
+// The text has at most 9 digits, which a double holds, so the library
+// writes it as it is, and reading it back as a float gives the same float.
+void WriteFloatCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, float value,
+                    const Formats& formats) {
+  double shortest = value;
+  if (std::isfinite(value)) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::from_chars(text, end, shortest);
+  }
+  WriteNumberCell(sheet, row, column, shortest, formats);
+}
+
 // What the data pass found: the samples it read (fewer than the record
 // announced when the input ended early) and the rows it wrote.
 struct DataExtent {
@@ -81,21 +106,42 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
                         const BucketPlan& plan, const DataExtent& extent, const LocalDateTime& now,
                         const Formats& formats) {
   worksheet_set_column(sheet, 0, 0, 20, formats.heading);
-  worksheet_set_column(sheet, 1, 1, 40, nullptr);
+  worksheet_set_column(sheet, 1, 1, 26, formats.number);
+  worksheet_set_column(sheet, 2, 2, 10, nullptr);
   lxw_row_t row = 0;
   const auto put = [&](const std::string& label, const std::string& value) {
     WriteText(sheet, row, 0, label, formats.heading);
     WriteText(sheet, row, 1, value, nullptr);
     ++row;
   };
+  // A number as a number, its unit in the next column. The header's fields
+  // are mostly floats: one is written as its shortest text, as amplitudes.
+  const auto putNumber = [&](const std::string& label, double value, const char* unit) {
+    WriteText(sheet, row, 0, label, formats.heading);
+    const auto single = static_cast<float>(value);
+    if (static_cast<double>(single) == value) {
+      WriteFloatCell(sheet, row, 1, single, formats);
+    } else {
+      WriteNumberCell(sheet, row, 1, value, formats);
+    }
+    if (*unit != '\0') WriteText(sheet, row, 2, unit, nullptr);
+    ++row;
+  };
   for (const LabelledRow& labelled : DescribeLabelledRows(record.quantities)) {
-    char value[128];
-    char* end = AppendLabelledValue(labelled, now, value);
-    put(labelled.label, std::string(value, end));
+    const bool number =
+        labelled.kind == LabelledValue::kFixed || labelled.kind == LabelledValue::kExponential;
+    if (number && std::fabs(labelled.number) <= kLargestCellNumber) {
+      putNumber(labelled.label, labelled.number, labelled.unit);
+    } else {
+      // Texts, and numbers a cell cannot hold, as the table words them.
+      char value[128];
+      char* end = AppendLabelledValue(labelled, now, value);
+      put(labelled.label, std::string(value, end));
+    }
   }
   put("File", fileName);
-  put("Sample Count", std::to_string(extent.samples));
-  put("Data Rows", std::to_string(extent.rows));
+  putNumber("Sample Count", static_cast<double>(extent.samples), "");
+  putNumber("Data Rows", static_cast<double>(extent.rows), "");
   if (plan.samplesPerBucket > 1) {
     const std::int64_t lastSize = extent.samples - (extent.rows - 1) * plan.samplesPerBucket;
     std::string each = std::to_string(plan.samplesPerBucket) +
@@ -110,19 +156,18 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
   put("Converter", std::string("korvane-convert ") + KORVANE_VERSION);
 }
 
+// The plain csv's column titles.
 void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summarised,
                        const Formats& formats) {
-  const char* quantity = AmplitudeQuantityName(record.quantities);
-  const char* unit = record.quantities.unit;
   worksheet_set_column(sheet, 0, summarised ? 3 : 1, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  WriteText(sheet, 0, 0, "Time (s)", formats.heading);
+  WriteText(sheet, 0, 0, kTimeColumnTitle, formats.heading);
   if (summarised) {
-    WriteText(sheet, 0, 1, Heading(std::string(quantity) + " min", unit), formats.heading);
-    WriteText(sheet, 0, 2, Heading(std::string(quantity) + " max", unit), formats.heading);
-    WriteText(sheet, 0, 3, Heading(std::string(quantity) + " mean", unit), formats.heading);
+    WriteText(sheet, 0, 1, ColumnTitle(record, "_min"), formats.heading);
+    WriteText(sheet, 0, 2, ColumnTitle(record, "_max"), formats.heading);
+    WriteText(sheet, 0, 3, ColumnTitle(record, "_mean"), formats.heading);
   } else {
-    WriteText(sheet, 0, 1, Heading(quantity, unit), formats.heading);
+    WriteText(sheet, 0, 1, ColumnTitle(record), formats.heading);
   }
 }
 
@@ -141,8 +186,8 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
   const auto putSummary = [&](std::int64_t index, const BucketSummary& summary) {
     const lxw_row_t row = static_cast<lxw_row_t>(index + 1);
     WriteNumberCell(sheet, row, 0, summary.firstTime, formats);
-    WriteNumberCell(sheet, row, 1, summary.minimum, formats);
-    WriteNumberCell(sheet, row, 2, summary.maximum, formats);
+    WriteFloatCell(sheet, row, 1, summary.minimum, formats);
+    WriteFloatCell(sheet, row, 2, summary.maximum, formats);
     WriteNumberCell(sheet, row, 3, summary.mean, formats);
   };
   const auto keepChartBucket = [&](std::int64_t, const BucketSummary& summary) {
@@ -167,7 +212,7 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
           for (std::int64_t i = 0; i < block.count; ++i) {
             const lxw_row_t row = static_cast<lxw_row_t>(first + i + 1);
             WriteNumberCell(sheet, row, 0, SampleTime(record, first + i), formats);
-            WriteNumberCell(sheet, row, 1, AmplitudeAt(block, i, step), formats);
+            WriteFloatCell(sheet, row, 1, AmplitudeAt(block, i, step), formats);
           }
         }
         chart.Add(block, keepChartBucket);
@@ -188,18 +233,16 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
 // kChartBuckets buckets.
 void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
                     const std::vector<BucketSummary>& buckets, const Formats& formats) {
-  const char* unit = record.quantities.unit;
-  const std::string quantity = AmplitudeQuantityName(record.quantities);
   worksheet_set_column(sheet, 0, 2, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  WriteText(sheet, 0, 0, "Time (s)", formats.heading);
-  WriteText(sheet, 0, 1, Heading(quantity + " min", unit), formats.heading);
-  WriteText(sheet, 0, 2, Heading(quantity + " max", unit), formats.heading);
+  WriteText(sheet, 0, 0, kTimeColumnTitle, formats.heading);
+  WriteText(sheet, 0, 1, ColumnTitle(record, "_min"), formats.heading);
+  WriteText(sheet, 0, 2, ColumnTitle(record, "_max"), formats.heading);
   for (std::size_t i = 0; i < buckets.size(); ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
     WriteNumberCell(sheet, row, 0, buckets[i].firstTime, formats);
-    WriteNumberCell(sheet, row, 1, buckets[i].minimum, formats);
-    WriteNumberCell(sheet, row, 2, buckets[i].maximum, formats);
+    WriteFloatCell(sheet, row, 1, buckets[i].minimum, formats);
+    WriteFloatCell(sheet, row, 2, buckets[i].maximum, formats);
   }
 }
 
@@ -212,8 +255,23 @@ void PlaceAxisLabelsAtTheEdges(lxw_chart* chart) {
   chart_axis_set_label_position(chart->y_axis, LXW_CHART_AXIS_LABEL_POSITION_LOW);
 }
 
+// The time axis spans the samples read, first to last, rather than to the
+// round number past the last that a chart picks by itself.
+void SpanTheTimeAxis(lxw_chart* chart, const WaveRecord& record, std::int64_t samples) {
+  if (samples < 2) return;
+  const double first = SampleTime(record, 0);
+  const double last = SampleTime(record, samples - 1);
+  if (!(std::fabs(first) <= kLargestCellNumber && std::fabs(last) <= kLargestCellNumber) ||
+      first == last) {
+    return;
+  }
+  chart_axis_set_min(chart->x_axis, std::min(first, last));
+  chart_axis_set_max(chart->x_axis, std::max(first, last));
+}
+
 void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
-               const std::string& fileName, const BucketPlan& plan, std::size_t buckets) {
+               const std::string& fileName, const BucketPlan& plan, std::size_t buckets,
+               std::int64_t samples) {
   lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
   const std::string quantity = AmplitudeQuantityName(record.quantities);
   const lxw_row_t last = static_cast<lxw_row_t>(buckets > 0 ? buckets : 1);
@@ -235,6 +293,7 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
   chart_axis_set_name(chart->x_axis, "Time (s)");
   chart_axis_set_name(chart->y_axis, Heading(quantity, record.quantities.unit).c_str());
   PlaceAxisLabelsAtTheEdges(chart);
+  SpanTheTimeAxis(chart, record, samples);
   chartsheet_set_chart(chartSheet, chart);
   chartsheet_activate(chartSheet);
 }
@@ -271,7 +330,8 @@ bool StartWorkbook(const std::string& target, Workbook* workbook) {
   workbook->formats.heading = workbook_add_format(book);
   format_set_bold(workbook->formats.heading);
   workbook->formats.number = workbook_add_format(book);
-  format_set_num_format(workbook->formats.number, "0.000000000E+00");
+  // Numbers shown as the plain csv writes them, not in a fixed layout.
+  format_set_num_format(workbook->formats.number, "General");
   // The Settings are written last, when the samples that could be read are
   // known.
   workbook->chartSheet = workbook_add_chartsheet(book, "Chart");
@@ -330,7 +390,7 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   WriteSettingsSheet(workbook.settingsSheet, record, options.inputName, plan, extent, now,
                      workbook.formats);
   DrawChart(workbook.book, workbook.chartSheet, record, options.inputName, chartPlan,
-            chartBuckets.size());
+            chartBuckets.size(), extent.samples);
 
   errno = 0;
   if (workbook_close(workbook.book) != LXW_NO_ERROR) {

@@ -117,9 +117,13 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     check(book.sheetnames == ["Chart", "Settings", "Data", "Chart Data"],
           "sheets %s" % book.sheetnames)
     check(book.active is not None and book.active.title == "Chart", "the chart opens first")
-    settings = {row[0]: row[1] for row in book["Settings"].iter_rows(values_only=True)}
-    check(settings.get("Sample Count") == str(samples), "Settings: sample count")
-    check(settings.get("Record Length", "").endswith(" Points"), "Settings: table wording")
+    rows_of_settings = {row[0]: row[1:] for row in book["Settings"].iter_rows(values_only=True)}
+    settings = {label: row[0] for label, row in rows_of_settings.items()}
+    # Numbers as numbers, their units beside them.
+    check(settings.get("Sample Count") == samples, "Settings: sample count")
+    check(rows_of_settings.get("Record Length", [None])[:2] == (2000, "Points"),
+          "Settings: record length and its unit %s" % (rows_of_settings.get("Record Length"),))
+    check(settings.get("Horizontal Scale") == 0.0002, "Settings: the float field's shortest text")
     check(settings.get("Format Version") == "1", "Settings: format version")
     check(settings.get("Converter") == "korvane-convert " + CONVERTER_VERSION,
           "Settings: converter %r against --version %r" % (settings.get("Converter"),
@@ -129,6 +133,8 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     header = [c.value for c in next(data.iter_rows(max_row=1))]
     rows = list(data.iter_rows(min_row=2, values_only=False))
     check(all(c.data_type == "n" for c in rows[0] + rows[-1]), "Data: numeric cells")
+    check(all(c.number_format == "General" for c in rows[1] + rows[-1]),
+          "Data: shown as the csv, %s" % [c.number_format for c in rows[1]])
     values = np.array([[c.value for c in row] for row in rows], dtype=np.float64)
     chart = book.chartsheets[0]._charts[0]
     refs = [s.yVal.numRef.f for s in chart.series]
@@ -137,8 +143,11 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     check((chart.x_axis.tickLblPos, chart.y_axis.tickLblPos) == ("low", "low"),
           "axis labels at the low edges (%s, %s)" % (chart.x_axis.tickLblPos,
                                                      chart.y_axis.tickLblPos))
+    # The time axis ends where the data ends.
+    check(chart.x_axis.scaling.max == times[-1], "time axis up to %r, the last time %r" % (
+        chart.x_axis.scaling.max, times[-1]))
     if not summarised:
-        check(header == ["Time (s)", "Voltage (V)"], "Data header %s" % header)
+        check(header == ["time_s", "voltage_V"], "Data header %s" % header)
         check(len(rows) == samples, "one row per sample")
         check(np.allclose(values[:, 0], times, rtol=1e-15, atol=0), "Data: times")
         check(np.array_equal(values[:, 1].astype(np.float32), volts), "Data: amplitudes exact")
@@ -146,13 +155,20 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     else:
         per = -(-samples // max_rows)
         buckets = -(-samples // per)
-        check(header == ["Time (s)", "Voltage min (V)", "Voltage max (V)", "Voltage mean (V)"],
+        check(header == ["time_s", "voltage_V_min", "voltage_V_max", "voltage_V_mean"],
               "summary header %s" % header)
         check(len(rows) == buckets and len(rows) <= SHEET_ROWS, "summary rows %d" % len(rows))
         check(settings.get("Summarised", "").startswith("%d samples per row" % per),
               "Settings: samples per row (%s)" % settings.get("Summarised"))
+        # Minimum and maximum are floats (their cells the floats' shortest
+        # texts, as in the csv), the mean a double of which the cell holds
+        # 16 digits: it may fall below the minimum of a bucket of equal
+        # samples in the 17th.
         low, high, mean = values[:, 1], values[:, 2], values[:, 3]
-        check(bool(np.all(low <= mean) and np.all(mean <= high)), "min <= mean <= max")
+        as_floats = lambda column: column.astype(np.float32).astype(np.float64)
+        within = lambda a, b: (a <= b) | np.isclose(a, b, rtol=1e-15, atol=0)
+        check(bool(np.all(within(as_floats(low), mean)) and np.all(within(mean, as_floats(high)))),
+              "min <= mean <= max")
         check(np.allclose(values[:, 0], times[::per], rtol=1e-15, atol=0), "first times")
         check(np.array_equal(high.astype(np.float32), volts.reshape(-1, per).max(axis=1))
               if samples % per == 0 else True, "maxima")
@@ -183,6 +199,21 @@ UNUSUAL_HEADERS = [
 # The largest magnitude a cell holds; the workbook leaves larger values out.
 LARGEST_CELL_NUMBER = 9.99999999999999e307
 UNUSUAL_ROWS = "100"  # the demo's 2000 samples in buckets of 20
+
+
+def check_workbook_texts(book, plain):
+    """The Data sheet's amplitude cells hold the plain csv's texts: the
+    shortest that read back to the same float."""
+    with open(plain) as f:
+        wanted = [row[1] for row in list(csv.reader(f))[1:]]
+    with zipfile.ZipFile(book) as archive:
+        sheet = archive.read("xl/worksheets/sheet2.xml").decode()
+    stored = re.findall(r'<c r="B(\d+)"[^>]*><v>([^<]*)</v>', sheet)
+    shown = [text.replace("E", "e").replace("e-0", "e-").replace("e+0", "e+") for _, text in stored]
+    csv_texts = [text.replace("e-0", "e-").replace("e+0", "e+") for text in wanted]
+    bad = [(i, a, b) for i, (a, b) in enumerate(zip(shown, csv_texts)) if a != b]
+    check(len(shown) == len(csv_texts) and not bad,
+          "Data: amplitude texts as the csv's, first difference %s" % bad[:1])
 
 
 def make_unusual_wave(demo, path, time_scale, vertical_scale, record_length=None):
@@ -244,7 +275,11 @@ def check_unusual_workbook(path, name, plain, legacy_settings):
           and book["Chart Data"].max_row > 1, "%s: Chart Data finite or empty" % name)
     settings = {row[0]: row[1] for row in book["Settings"].iter_rows(values_only=True)}
     for label in ("Horizontal Scale", "Vertical Scale"):
-        check(settings.get(label) == legacy_settings[label],
+        value = settings.get(label)
+        if isinstance(value, (int, float)):  # a number the table prints to 7 digits
+            value = legacy_settings[label] if math.isclose(
+                value, float(legacy_settings[label]), rel_tol=1e-6) else value
+        check(value == legacy_settings[label],
               "%s: Settings %s %r as the table words it (%r)" % (
                   name, label, settings.get(label), legacy_settings[label]))
     return rows
@@ -356,7 +391,8 @@ def check_unusual_names(program, demo, work):
     for book, shown in books.items():
         settings = os.path.join(lo_dir, os.path.basename(book)[:-5] + "-Settings.csv")
         rows = list(csv.reader(open(settings, encoding="utf-8"))) if os.path.exists(settings) else []
-        check(["File", shown] in rows, "LibreOffice %s: Settings File" % os.path.basename(book))
+        check(["File", shown] in [row[:2] for row in rows],
+              "LibreOffice %s: Settings File" % os.path.basename(book))
     print("unusual names: %d workbooks read by openpyxl and LibreOffice" % len(books))
 
 
@@ -379,6 +415,7 @@ def main():
         small = os.path.join(work, "demo.xlsx")
         run(program, demo, "-o", small)
         small_values = check_workbook(small, len(volts), times, volts, False)
+        check_workbook_texts(small, os.path.join(work, "plain.csv"))
 
         count = SHEET_ROWS + 51201  # past a sheet: summarised by 2
         long_wave = os.path.join(work, "long.wfm")
