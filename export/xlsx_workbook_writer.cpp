@@ -246,6 +246,15 @@ void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
   }
 }
 
+// The file's name as the chart's title. The library takes a title that
+// begins with "=" for a reference to cells ("=Sheet1!A1"): such a name gets
+// a zero-width space before it, which keeps it text and looks the same.
+std::string ChartTitle(const std::string& fileName) {
+  std::string title = XmlText(fileName);
+  if (!title.empty() && title[0] == '=') title.insert(0, "\xE2\x80\x8B");
+  return title;
+}
+
 // The axes cross at 0 V and 0 s, which puts the time labels across the
 // middle of a trace that swings both ways: the labels go to the low edge of
 // the plot area (the bottom, and the left for times that run negative)
@@ -289,7 +298,7 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
     addSeries(quantity, 1);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
   }
-  chart_title_set_name(chart, XmlText(fileName).c_str());
+  chart_title_set_name(chart, ChartTitle(fileName).c_str());
   chart_axis_set_name(chart->x_axis, "Time (s)");
   chart_axis_set_name(chart->y_axis, Heading(quantity, record.quantities.unit).c_str());
   PlaceAxisLabelsAtTheEdges(chart);

@@ -332,9 +332,13 @@ def check_unusual_headers(program, demo, work):
     print("unusual headers: %d workbooks read by openpyxl and LibreOffice" % len(books))
 
 
-# Input names that are no UTF-8 or hold a control character, and the name
-# the files store: decoded with U+FFFD for what XML (or UTF-8) cannot hold.
-UNUSUAL_NAMES = [(b"bad\xff.wfm", "bad\ufffd.wfm"), (b"c\x01.wfm", "c\ufffd.wfm")]
+# Input names that are no UTF-8, hold a control character or look like a
+# formula, the name the workbook stores (decoded with U+FFFD for what XML
+# or UTF-8 cannot hold) and the chart's title (a zero-width space keeps a
+# leading "=" from being taken for a reference to cells).
+UNUSUAL_NAMES = [(b"bad\xff.wfm", "bad\ufffd.wfm", "bad\ufffd.wfm"),
+                 (b"c\x01.wfm", "c\ufffd.wfm", "c\ufffd.wfm"),
+                 (b"=Sheet1!A1.wfm", "=Sheet1!A1.wfm", "\u200b=Sheet1!A1.wfm")]
 
 
 def check_unusual_names(program, demo, work):
@@ -347,11 +351,14 @@ def check_unusual_names(program, demo, work):
     folder = os.path.join(work, "names")
     os.makedirs(folder)
     books = {}
-    for index, (raw, shown) in enumerate(UNUSUAL_NAMES):
+    for index, (raw, shown, title) in enumerate(UNUSUAL_NAMES):
         wave = os.path.join(os.fsencode(folder), raw)
         shutil.copyfile(demo, wave)
         book = os.path.join(folder, "name%d.xlsx" % index)
-        run(program, os.fsdecode(wave), "-o", book)
+        done = subprocess.run([program, "-q", os.fsdecode(wave), "-o", book], capture_output=True,
+                              text=True)
+        check(done.returncode == 0 and done.stderr == "",
+              "%r: converted without a word: %s" % (raw, done.stderr))
         with zipfile.ZipFile(book) as archive:
             for member in archive.namelist():
                 if member.endswith((".xml", ".rels")):
@@ -360,7 +367,8 @@ def check_unusual_names(program, demo, work):
                     except ElementTree.ParseError as bad:
                         check(False, "%r: %s is not well-formed: %s" % (raw, member, bad))
             chart = archive.read("xl/charts/chart1.xml").decode(errors="replace")
-            check(("<a:t>%s</a:t>" % shown) in chart, "%r: the chart's title" % raw)
+            check(("<a:t>%s</a:t>" % title) in chart and "<c:strRef>" not in chart,
+                  "%r: the chart's title" % raw)
         try:
             settings = {row[0]: row[1] for row in
                         openpyxl.load_workbook(book)["Settings"].iter_rows(values_only=True)}
