@@ -20,6 +20,7 @@ void ConvertCapture(const std::string& input, const std::string& output,
   request.rows = line.rows;
   request.overwrite = line.overwrite;
   request.whole = line.whole;
+  request.wavVolts = line.wavVolts;
   // Its own counter: another Python thread may be converting meanwhile.
   std::atomic<int> percent{0};
   request.progress = &percent;

@@ -89,6 +89,7 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
     (dict(format="table", overwrite=True), ["-f", "table", "--overwrite"]),
     (dict(format="pdf"), ["-f", "pdf"]),
     (dict(format="csv", rows=0), ["-f", "csv", "--rows", "0"]),
+    (dict(format="npz", wav_volts=True), ["-f", "npz", "--wav-volts"]),
 ])
 def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments):
     done = run_converter(*arguments, "-o", tmp_path / "out", DEMO)
