@@ -1,7 +1,6 @@
 #include "conversion/pipeline/ordered_block_pipeline.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -15,6 +14,8 @@ namespace korvane {
 
 namespace {
 
+// More workers than this gained nothing where it was measured (the hand-offs
+// and the writes bound the run; docs/performance.md has the figures).
 constexpr int kMaxWorkerThreads = 8;
 
 // Slot s holds block b when b % buffers == s. The reader may read block b
@@ -205,7 +206,6 @@ std::size_t MemoryFor(const BlockPipelineSettings& settings) {
 }
 
 int PipelineWorkerThreads() {
-  if (const char* forced = std::getenv("KORVANE_MEASURE_WORKERS")) return std::atoi(forced);
   const int processors = UsableProcessorCount();
   return processors < kMaxWorkerThreads ? processors : kMaxWorkerThreads;
 }
