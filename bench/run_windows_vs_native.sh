@@ -8,8 +8,10 @@
 # Then Wine's own file layer: a small Windows program (built here with
 # mingw-w64) writing N bytes of zeros in 128 KiB pieces with WriteFile,
 # into a new file and into NUL, against dd from /dev/zero doing the same,
-# and an empty Windows program against /bin/true (the process start-up
-# that every Wine run above carries).
+# an empty Windows program against /bin/true (the process start-up
+# that every Wine run above carries), and the same program starting as many
+# threads as the converter does against it starting none (what the
+# threads' start costs under Wine).
 # One Wine prefix and one persistent wineserver (wineserver -p) serve every
 # run, so the prefix's creation and the server's start are not timed; the
 # prefix is removed at the end.
@@ -57,7 +59,13 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 /usr/lib/wine/wineserver -p
 "$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix, untimed
-server_pid=$(pgrep -n -u "$(id -u)" -f '^/usr/lib/wine/wineserver -p' || true)
+# This prefix's wineserver: the one whose working folder is its server
+# folder, named after the prefix's device and inode.
+server_dir=$(printf 'server-%x-%x' "0x$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
+server_pid=
+for pid in $(pgrep -x wineserver64; pgrep -x wineserver); do
+  [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) == */$server_dir ]] && server_pid=$pid
+done
 
 # The Windows name of a Linux path (Wine's drive Z: is /).
 windows_name() { local p=$1; echo "Z:${p//\//\\}"; }
@@ -158,9 +166,17 @@ if [[ " $parts " == *" files "* ]]; then
 #include <stdlib.h>
 #include <windows.h>
 static char piece[128 * 1024];
+static DWORD WINAPI Nothing(void* unused) { (void)unused; return 0; }
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && argc != 4) return 2;
   unsigned long long left = _strtoui64(argv[2], NULL, 10);
+  /* fill FILE BYTES THREADS: first starts THREADS threads that end at
+     once, and waits for them. */
+  for (int n = argc == 4 ? atoi(argv[3]) : 0; n > 0; --n) {
+    HANDLE thread = CreateThread(NULL, 0, Nothing, NULL, 0, NULL);
+    if (thread == NULL || WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0) return 1;
+    CloseHandle(thread);
+  }
   HANDLE file = CreateFileA(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return 1;
   while (left > 0) {
@@ -181,5 +197,10 @@ EOF
     dd if=/dev/zero of="$work/fill.bin" bs=128K count="$fill_bytes" iflag=count_bytes status=none
   pairs "process start-up: Wine (0 bytes into NUL) vs /bin/true" "" -- \
     "$wine" "$fill" NUL 0 -- /bin/true
+  # As many threads as the converter starts here (workers and reader),
+  # one after the other: their start under Wine, beside start-up alone.
+  threads=$(( $(nproc) < 8 ? $(nproc) + 1 : 9 ))
+  pairs "thread start-up: Wine with $threads threads vs without" "" -- \
+    "$wine" "$fill" NUL 0 "$threads" -- "$wine" "$fill" NUL 0
 fi
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
