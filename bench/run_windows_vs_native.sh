@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The x64 Windows korvane-convert.exe under Wine against the native
-# converter on the largest inputs (268435456 sample bytes, 16- and 32-bit),
+# The Windows korvane-convert.exe (x64 unless WINDOWS_BUILD says) under
+# Wine against the native converter on the largest inputs (268435456 sample
+# bytes, 16- and 32-bit),
 # for the legacy table and each format, into the null device (NUL under
 # Wine, /dev/null natively) and into a new file on the same disk. Each pair
 # runs Wine first, then native, each after a sync with the previous output
