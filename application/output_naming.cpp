@@ -38,10 +38,6 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   return path + extension;
 }
 
-std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style) {
-  return ReplaceExtension(path, ".csv", style);
-}
-
 std::string OutputPathFor(const std::string& input, const std::string& outputFile,
                           const std::string& outputFolder, PathStyle style,
                           const std::string& extension) {

@@ -14,10 +14,8 @@ enum class PathStyle { kPosix, kWindows };
 // The style of the system the program runs on (from platform/).
 PathStyle NativePathStyle();
 
-// "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv"; ".hidden" ->
-// ".hidden.csv" (a leading dot starts no extension).
-std::string ReplaceExtensionWithCsv(const std::string& path, PathStyle style = NativePathStyle());
-// The same with another extension: "dir/cap1.wfm", ".xlsx" -> "dir/cap1.xlsx".
+// With ".csv": "dir/cap1.wfm" -> "dir/cap1.csv"; "cap1" -> "cap1.csv";
+// ".hidden" -> ".hidden.csv" (a leading dot starts no extension).
 std::string ReplaceExtension(const std::string& path, const std::string& extension,
                              PathStyle style = NativePathStyle());
 

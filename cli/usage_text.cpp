@@ -4,6 +4,7 @@
 #include <string>
 
 #include "application/output_format.h"
+#include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {
 
@@ -57,9 +58,10 @@ std::string FormatEntries() {
 }
 
 std::string MakeHelpText() {
+  const std::string capBytes = std::to_string(kSampleCapacity);
   return std::string(
              "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
-             "                       [--rows N] [--overwrite] [--whole] [-q]\n"
+             "                       [--rows N] [--overwrite] [--whole] [--wav-volts] [-q]\n"
              "       korvane-convert --info [--json] INPUT...\n"
              "       korvane-convert --plot PICTURE.svg INPUT\n"
              "\n"
@@ -95,9 +97,13 @@ std::string MakeHelpText() {
          "                       time_s,voltage_V_min,voltage_V_max,voltage_V_mean;\n"
          "                       the mean is summed in double)\n"
          "      --overwrite      every format but table: replace an existing output\n"
+         "      --wav-volts      wav: the amplitudes as 32-bit floats in volts (the csv\n"
+         "                       format's values) rather than the samples as PCM\n"
          "\n"
          "Other options:\n"
-         "      --whole          read every sample of a file, past the 268435456 sample\n"
+         "      --whole          read every sample of a file, past the " +
+         capBytes +
+         " sample\n"
          "                       bytes (256 MiB) the dialog program stops at; also for\n"
          "                       --info and --plot\n"
          "  -q, --quiet          no progress bar (percent, rows, MB/s of waveform data\n"
@@ -137,7 +143,9 @@ std::string MakeHelpText() {
          "Exit status: 0 when every input succeeded, 1 when any failed (each failure is\n"
          "reported on standard error and the other inputs still go on), 2 for a usage\n"
          "error. A failed or interrupted conversion leaves its output file as it was.\n"
-         "One conversion reads at most 268435456 sample bytes (256 MiB) of a file, as\n"
+         "One conversion reads at most " +
+         capBytes +
+         " sample bytes (256 MiB) of a file, as\n"
          "the dialog program does; the rest of a longer file is left out with a\n"
          "warning, unless --whole is given. Memory use stays the same whatever the\n"
          "file's size. A file that grows or shrinks while it is read is converted as\n"

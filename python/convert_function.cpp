@@ -42,6 +42,8 @@ std::string ProblemWords(RequestProblem problem, const OutputFormat& format,
              "summarised";
     case RequestProblem::kRowsOnEverySampleFormat:
       return "rows does not apply to " + name + ", which stores every sample";
+    case RequestProblem::kWavVoltsOnOtherFormat:
+      return "wav_volts applies to wav only, not to " + name;
     case RequestProblem::kOverwriteOnAppendedTable:
       return "overwrite does not apply to the legacy table (format='table'), which is appended to";
     case RequestProblem::kFormatNotInThisBuild: return "format='" + name + "' is not in this build";
@@ -98,7 +100,7 @@ pybind11::dict ResultOf(const application::ConvertOutcome& done, const OutputFor
 
 pybind11::dict ConvertCapture(const std::string& input, const std::string& output,
                               const pybind11::object& format, bool overwrite,
-                              const pybind11::object& rows, bool whole,
+                              const pybind11::object& rows, bool whole, bool wavVolts,
                               const pybind11::object& progress) {
   application::ConvertRequest request;
   request.input = input;
@@ -107,6 +109,7 @@ pybind11::dict ConvertCapture(const std::string& input, const std::string& outpu
   request.rows = RowsOf(rows, *request.format);
   request.overwrite = overwrite;
   request.whole = whole;
+  request.wavVolts = wavVolts;
   const RequestProblem problem = application::ValidateRequest(request);
   if (problem != RequestProblem::kNone) {
     throw pybind11::value_error(ProblemWords(problem, *request.format, pybind11::str(rows)));

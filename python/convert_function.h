@@ -18,7 +18,7 @@ namespace korvane::python {
 // raises, the output is as it was (OutputSnapshot).
 pybind11::dict ConvertCapture(const std::string& input, const std::string& output,
                               const pybind11::object& format, bool overwrite,
-                              const pybind11::object& rows, bool whole,
+                              const pybind11::object& rows, bool whole, bool wavVolts,
                               const pybind11::object& progress);
 
 }  // namespace korvane::python

@@ -19,7 +19,7 @@ namespace {
 #ifdef KORVANE_HAVE_NLOHMANN_JSON
 ConversionResult WriteMat(const WaveRecord& record, const char* outputPath,
                           const ConversionOptions& options) {
-  MatWriter writeMat73;
+  RecordWriterFunction writeMat73;
 #ifdef KORVANE_HAVE_MATIO
   writeMat73 = [](const WaveRecord& large, const char* path, const ConversionOptions& given) {
     ConversionResult result;

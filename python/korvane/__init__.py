@@ -142,7 +142,8 @@ def info(path: PathArgument, whole: bool = False, start: Bound = None,
 
 def convert(path: PathArgument, output: PathArgument, format: Optional[str] = None,
             overwrite: bool = False, rows: Optional[int] = None, whole: bool = False,
-            progress: Optional[Callable[[int], object]] = None) -> ConversionResult:
+            progress: Optional[Callable[[int], object]] = None,
+            wav_volts: bool = False) -> ConversionResult:
     """Convert a waveform file into output, exactly as
     ``korvane-convert -f FORMAT -o OUTPUT PATH`` does.
 
@@ -154,6 +155,8 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
     format, ``rows`` summarises csv and xlsx to at most that many rows, and
     ``whole`` reads past the 256 MiB cap. ``progress``, a callable, receives
     the percent (0 to 100) as the conversion goes, on the calling thread.
+    ``wav_volts`` writes a wav file's amplitudes as 32-bit floats in volts
+    rather than the samples as integer PCM (``--wav-volts``).
 
     Returns a ConversionResult: the output, the format, the samples
     converted, the rows written (table, csv, xlsx), the window converted,
@@ -173,11 +176,13 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
         raise TypeError(f"format must be a str or None, not {type(format).__name__}")
     overwrite = _arguments.flag(overwrite, "overwrite")
     whole = _arguments.flag(whole, "whole")
+    wav_volts = _arguments.flag(wav_volts, "wav_volts")
     count = _arguments.rows(rows)
     _arguments.callback(progress, "progress")
     if _backend.compiled is None:
         raise NotImplementedError("korvane.convert needs the compiled part of korvane, which "
                                   f"this installation lacks ({_backend.why_pure}); load, "
                                   "open_raw and info work without it")
-    fields = _backend.compiled.convert(source, target, format, overwrite, count, whole, progress)
+    fields = _backend.compiled.convert(source, target, format, overwrite, count, whole, wav_volts,
+                                       progress)
     return ConversionResult(output=os.fsdecode(target), **fields)

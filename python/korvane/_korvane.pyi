@@ -15,7 +15,7 @@ def report(path: bytes, whole: bool) -> str:
     """The header report of --info --json: its fields as one JSON object."""
 
 def convert(input: bytes, output: bytes, format: Optional[str], overwrite: bool,
-            rows: Optional[int], whole: bool,
+            rows: Optional[int], whole: bool, wav_volts: bool,
             progress: Optional[Callable[[int], object]]) -> Dict[str, Any]:
     """Converts input into output as korvane-convert -f FORMAT -o OUTPUT INPUT does."""
 

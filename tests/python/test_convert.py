@@ -90,6 +90,7 @@ REFUSED = [
     (dict(format="table", rows=10), "rows does not apply to the legacy table"),
     (dict(format="table", overwrite=True), "overwrite does not apply to the legacy table"),
     (dict(format="pdf"), "format must be one of 'table', 'csv', "),
+    (dict(format="npz", wav_volts=True), "wav_volts applies to wav only, not to npz"),
 ]
 
 

@@ -4,11 +4,13 @@ reason and the system's errno; no input crashes the interpreter."""
 import errno
 import math
 import os
+import subprocess
+import sys
 
 import pytest
 
 import korvane
-from conftest import DEMO, converter_reason, needs_compiled, noisy_samples, wave_header
+from conftest import BUILD, DEMO, converter_reason, needs_compiled, noisy_samples, wave_header
 
 # name -> (file contents or None for none at all, errno or None)
 BAD_INPUTS = {
@@ -107,3 +109,27 @@ def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
     assert (tail.first, list(raw.samples[-2:])) == (len(raw) - 2, [1, 32767])
     assert list(raw.amplitude[-2:]) == list(tail.amplitude)
     assert list(raw.time[-2:]) == list(tail.time)
+
+
+@needs_compiled
+def test_workbook_whose_parts_cannot_be_written_raises(tmp_path):
+    """Under a file size limit (which Python meets as EFBIG, since it ignores
+    SIGXFSZ) that the zipped workbook fits but the part of its Data sheet,
+    written first to a temporary file, does not."""
+    output = tmp_path / "demo.xlsx"
+    script = f"""
+import errno, resource, korvane
+resource.setrlimit(resource.RLIMIT_FSIZE, (100 * 1024, resource.RLIM_INFINITY))
+try:
+    korvane.convert({str(DEMO)!r}, {str(output)!r})
+except korvane.ConversionError as error:
+    assert error.errno == errno.EFBIG, error
+    print(error)
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": str(BUILD / "python")})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == f"{DEMO}: cannot write {output}: File too large ({output} was left as it was)\n"
+    assert os.listdir(tmp_path) == []
+    korvane.convert(DEMO, output)
+    assert output.stat().st_size < 100 * 1024

@@ -10,8 +10,8 @@ import pandas as pd
 import pytest
 
 import korvane
-from conftest import (DEMO, assert_same_bits, noisy_samples, npz_reference, run_converter,
-                      without_gen_time)
+from conftest import (DEMO, assert_same_bits, needs_compiled, noisy_samples, npz_reference,
+                      run_converter, without_gen_time)
 
 # Inputs that reach every path of the values: both widths, current and
 # voltage, steps the exports store as they are (NaN, infinite, negative,
@@ -147,3 +147,19 @@ def test_pure_numpy_gives_the_compiled_bits_on_random_headers(tmp_path):
         for key in ("time_step", "amplitude_step"):
             assert np.float64(pure[key]).tobytes() == np.float64(compiled[key]).tobytes()
         assert _pure.report(name, False) == json.loads(_backend.compiled.report(name, False))
+
+
+@needs_compiled
+@pytest.mark.parametrize("wav_volts", [False, True])
+def test_wav_holds_the_counts_or_with_wav_volts_the_floats(tmp_path, wav_volts):
+    """The same file as korvane-convert's: the samples as 16-bit PCM, or the
+    float amplitudes."""
+    soundfile = pytest.importorskip("soundfile")
+    output = tmp_path / "demo.wav"
+    korvane.convert(DEMO, output, wav_volts=wav_volts)
+    assert soundfile.info(str(output)).subtype == ("FLOAT" if wav_volts else "PCM_16")
+    reference = tmp_path / "reference.wav"
+    done = run_converter(*(["--wav-volts"] if wav_volts else []), "-o", reference, DEMO)
+    assert done.returncode == 0, done.stderr
+    read = lambda path: soundfile.read(str(path), dtype="float64")[0]
+    assert np.array_equal(read(output), read(reference))

@@ -1,6 +1,6 @@
-// The plain backend of exponential_batches.h: one value after the other,
-// with the operations each lane of the wide backend does, in ordinary
-// registers, so that it runs on every processor.
+// The reference of the wide backend of exponential_batches.h: one value
+// after the other, with the operations each lane of the wide backend does,
+// in ordinary registers, so that it runs on every processor.
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -17,8 +17,8 @@ namespace {
 
 using namespace format_detail;
 
-int TimeDigitBatchPlain(std::int64_t firstRow, int count, double step, double scale, TimeRuns runs,
-                        std::uint64_t* digits) {
+int TimeDigitBatchReference(std::int64_t firstRow, int count, double step, double scale,
+                            TimeRuns runs, std::uint64_t* digits) {
   assert(count >= 0 && count <= kExponentialBatchSize);
   const auto number = [step, scale](std::int64_t row) {
     return QuickSevenDigitNumber(std::fabs(static_cast<double>(row) * step) * scale);
@@ -116,8 +116,8 @@ void QuickAmplitude(double amplitude, std::uint64_t* digits, std::uint64_t* expo
                   std::uint64_t{amplitude < 0.0 ? 1u : 0u} << 56;
 }
 
-void AmplitudeTextBatch32Plain(const unsigned char* samples, int count, double amplitudeStep,
-                               std::uint64_t* digits, std::uint64_t* exponents) {
+void AmplitudeTextBatch32Reference(const unsigned char* samples, int count, double amplitudeStep,
+                                   std::uint64_t* digits, std::uint64_t* exponents) {
   assert(count >= 0 && count <= kExponentialBatchSize);
   for (int k = 0; k < count; ++k) {
     QuickAmplitude(AmplitudeOf32(Sample32At(samples, k), amplitudeStep), &digits[k], &exponents[k]);
@@ -126,9 +126,9 @@ void AmplitudeTextBatch32Plain(const unsigned char* samples, int count, double a
 
 // A row ",,,<time>,<amplitude>,\n" is 32 bytes, or 33 with a '-' before the
 // amplitude: four 64-bit words and, for the longer row, a last '\n'.
-int AppendQuickRowsPlain(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
-                         const std::uint64_t* amplitudeDigits,
-                         const std::uint64_t* amplitudeExponents, int count, char** out) {
+int AppendQuickRowsReference(const std::uint64_t* timeDigits, std::uint64_t timeExponent,
+                             const std::uint64_t* amplitudeDigits,
+                             const std::uint64_t* amplitudeExponents, int count, char** out) {
   constexpr std::uint64_t kFiveBytes = 0xFFFFFFFFFF;
   const std::uint64_t timeWord = (timeExponent & kFiveBytes) << 24;
   char* o = *out;
@@ -163,11 +163,12 @@ int AppendQuickRowsPlain(const std::uint64_t* timeDigits, std::uint64_t timeExpo
   return k;
 }
 
-constexpr ExponentialBatches kPlainBatches = {"plain", false, &TimeDigitBatchPlain,
-                                              &AmplitudeTextBatch32Plain, &AppendQuickRowsPlain};
+constexpr ExponentialBatches kReferenceBatches = {"reference", &TimeDigitBatchReference,
+                                                  &AmplitudeTextBatch32Reference,
+                                                  &AppendQuickRowsReference};
 
 }  // namespace
 
-const ExponentialBatches& PlainExponentialBatches() { return kPlainBatches; }
+const ExponentialBatches& ReferenceExponentialBatches() { return kReferenceBatches; }
 
 }  // namespace korvane
