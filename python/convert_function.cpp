@@ -6,6 +6,7 @@
 
 #include "application/convert_request.h"
 #include "application/failure_message.h"
+#include "python/cancellable_input.h"
 #include "python/conversion_failure.h"
 #include "python/output_snapshot.h"
 #include "python/released_run.h"
@@ -133,8 +134,10 @@ pybind11::dict ConvertCapture(const std::string& input, const std::string& outpu
   try {
     RunReleasingGil(
         [&](const std::atomic<bool>* cancel) {
+          const CancelScope watched(cancel);
           application::ConvertRequest cancellable = request;
           cancellable.cancel = cancel;
+          cancellable.openInput = &OpenCancellableInput;
           done = application::Convert(cancellable);
         },
         report);

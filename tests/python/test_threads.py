@@ -150,18 +150,27 @@ ENDLESS = [
     ("open_raw", "fifo", {}),
     ("info", "/dev/zero", {"whole": True}),
     ("open_raw", "/dev/zero", {"whole": True}),
+    pytest.param("convert", "fifo", {}, marks=needs_compiled),
+    pytest.param("convert", "/dev/zero", {"whole": True, "format": "csv"}, marks=needs_compiled),
 ]
 
 
-@pytest.mark.parametrize("call,source,options", ENDLESS, ids=[f"{c[0]} {c[1]}" for c in ENDLESS])
+def _ids(case):
+    values = case.values if hasattr(case, "values") else case
+    return f"{values[0]} {values[1]}"
+
+
+@pytest.mark.parametrize("call,source,options", ENDLESS, ids=[_ids(c) for c in ENDLESS])
 def test_ctrl_c_ends_a_call_that_would_wait_forever(tmp_path, call, source, options):
     path = source
     if source == "fifo":
         path = tmp_path / "no-writer.wfm"
         os.mkfifo(path)
+    arguments = [path] + ([tmp_path / "out.csv"] if call == "convert" else [])
     timer = ctrl_c_soon()
     try:
         with pytest.raises(KeyboardInterrupt):
-            getattr(korvane, call)(path, **options)
+            getattr(korvane, call)(*arguments, **options)
     finally:
         timer.cancel()
+    assert not (tmp_path / "out.csv").exists()
