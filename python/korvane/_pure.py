@@ -60,7 +60,8 @@ def _bytes_text(count: int) -> str:
 
 class _Opened:
     """An input after its header: a file of known size, or a stream read
-    into memory up to one byte past the limit (as the core counts it)."""
+    into memory up to one byte past the limit (keep_stream), or counted to
+    its end, as the core reads them."""
 
     def __init__(self, path: bytes, limit: int, measure_stream: bool, keep_stream: bool):
         if os.path.isdir(path):
@@ -84,9 +85,11 @@ class _Opened:
             self.header = bytes(header)
             self.stream: Optional[bytearray] = None
             if size is None:
+                # Kept up to one byte past the limit, as the core copies a
+                # pipe; only counted to its end for the header alone.
                 held = bytearray() if keep_stream else None
-                size = HEADER_SIZE + _read_up_to(self.file, min(limit, NO_LIMIT - 1) + 1, path,
-                                                 held)
+                wanted = min(limit, NO_LIMIT - 1) + 1 if keep_stream else NO_LIMIT
+                size = HEADER_SIZE + _read_up_to(self.file, wanted, path, held)
                 self.stream = held
             self.input_bytes = size
             area = size - HEADER_SIZE

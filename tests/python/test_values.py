@@ -4,6 +4,8 @@ the plain csv's."""
 
 import json
 import math
+import os
+import threading
 
 import numpy as np
 import pandas as pd
@@ -163,3 +165,23 @@ def test_wav_holds_the_counts_or_with_wav_volts_the_floats(tmp_path, wav_volts):
     assert done.returncode == 0, done.stderr
     read = lambda path: soundfile.read(str(path), dtype="float64")[0]
     assert np.array_equal(read(output), read(reference))
+
+
+def test_a_pipe_reads_as_the_file(make_wave, tmp_path):
+    """A named pipe is read once, in order: counted for info, copied for
+    load; either gives what the same bytes in a file give."""
+    wave = make_wave("piped.wfm", samples=noisy_samples(3001, 32) + b"\x01", bits=32)
+    pipe = tmp_path / "pipe.wfm"
+    os.mkfifo(pipe)
+    results = {}
+    for call in (korvane.info, korvane.load):
+        writer = threading.Thread(target=lambda: pipe.write_bytes(wave.read_bytes()))
+        writer.start()
+        try:
+            results[call] = call(pipe), call(wave)
+        finally:
+            writer.join()
+    assert results[korvane.info][0] == results[korvane.info][1]
+    piped, read = results[korvane.load]
+    assert_same_bits(piped.time, read.time, "time")
+    assert_same_bits(piped.amplitude, read.amplitude, "amplitude")
