@@ -25,15 +25,15 @@ std::string Duration(double seconds) {
   return text;
 }
 
-std::string Size(std::int64_t bytes) {
+}  // namespace
+
+std::string SizeText(std::int64_t bytes) {
   const double value = static_cast<double>(bytes);
   if (bytes < 1000) return std::to_string(bytes) + " bytes";
   if (bytes < 1000000) return Printed("%.1f kB", value / 1e3);
   if (bytes < 1000000000) return Printed("%.1f MB", value / 1e6);
   return Printed("%.2f GB", value / 1e9);
 }
-
-}  // namespace
 
 std::string CompactCount(std::int64_t count) {
   const double value = static_cast<double>(count);
@@ -82,7 +82,7 @@ std::string RenderProgressLine(const std::string& name, const ProgressSnapshot& 
 std::string RenderFinishedLine(const std::string& input, const std::string& output,
                                std::int64_t rows, std::int64_t bytesWritten, double seconds) {
   return input + " -> " + output + ": " + std::to_string(rows) +
-         (rows == 1 ? " row, " : " rows, ") + Size(bytesWritten) + " in " +
+         (rows == 1 ? " row, " : " rows, ") + SizeText(bytesWritten) + " in " +
          Printed("%.2f s", seconds);
 }
 
