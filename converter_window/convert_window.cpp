@@ -382,6 +382,9 @@ void CConvertWindow::OnConvert() {
       continue;
     }
     row.output = OutputPathFor(row.input, settings.inFolder ? settings.folder : L"", format->name);
+    row.state = FileState::kWaiting;  // a cancelled file too, until it starts again
+    row.result.clear();
+    ShowRow(static_cast<int>(i));
     WorkItem item;
     item.row = static_cast<int>(i);
     item.job.input = row.input;
@@ -409,8 +412,10 @@ void CConvertWindow::OnCancelRun() {
 }
 
 LRESULT CConvertWindow::OnFileStarted(WPARAM row, LPARAM) {
-  runningRow_ = static_cast<int>(row);
   ++runStarted_;
+  // A quick file may have finished before this notice arrived.
+  if (rows_[row].state != FileState::kWaiting) return 0;
+  runningRow_ = static_cast<int>(row);
   rows_[row].state = FileState::kConverting;
   ShowRow(runningRow_);
   list_.SendMessage(LVM_ENSUREVISIBLE, row, FALSE);
@@ -485,6 +490,12 @@ void CConvertWindow::OnOpenFolder() {
 void CConvertWindow::ApplyFont(UINT dpi) {
   HFONT font = CreateMessageFont(dpi);
   if (font == nullptr) return;
+  // Where the interface font cannot show the texts of this language, the
+  // template's font, which the system maps to one that can, stays.
+  if (!FontShows(font, Text(IDS_CAPTION) + Text(IDS_STATE_WAITING))) {
+    DeleteObject(font);
+    return;
+  }
   SetFontOfChildren(m_hWnd, font);
   if (font_ != nullptr) DeleteObject(font_);
   font_ = font;

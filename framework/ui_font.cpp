@@ -56,6 +56,19 @@ HFONT CreateMessageFont(UINT dpi) {
   return CreateFontIndirectW(&stock);
 }
 
+bool FontShows(HFONT font, const std::wstring& text) {
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ before = SelectObject(screen, font);
+  std::wstring glyphs(text.size(), L'\0');
+  const DWORD converted =
+      GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()),
+                       reinterpret_cast<WORD*>(&glyphs[0]), GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+  return converted == text.size() &&
+         glyphs.find(static_cast<wchar_t>(0xFFFF)) == std::wstring::npos;
+}
+
 void SetFontOfChildren(HWND window, HFONT font) {
   EnumChildWindows(window, &SetFontOfChild, reinterpret_cast<LPARAM>(font));
 }

@@ -5,12 +5,18 @@
 
 #include <windows.h>
 
+#include <string>
+
 // The DPI of the monitor the window is on (96 where the system cannot say).
 UINT WindowDpi(HWND window);
 
 // A new font the caller deletes: the message font at dpi, or the stock GUI
 // font's face when the system gives no metrics.
 HFONT CreateMessageFont(UINT dpi);
+
+// True when font has a glyph for every character of text (a system whose
+// interface font lacks a script and links no other font to it shows boxes).
+bool FontShows(HFONT font, const std::wstring& text);
 
 // Sets font on every child of window.
 void SetFontOfChildren(HWND window, HFONT font);
