@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -267,6 +268,21 @@ bool StartWorkbook(const std::string& target, Workbook* workbook) {
   return true;
 }
 
+// A workbook given up before workbook_close: lxw_workbook_free leaves the
+// sheets' temporary files open, so they would stay beside the output until
+// the process ends (a long-running caller keeps them for good).
+void AbandonWorkbook(Workbook* workbook) {
+  for (lxw_worksheet* sheet :
+       {workbook->settingsSheet, workbook->dataSheet, workbook->chartDataSheet}) {
+    if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
+      std::fclose(sheet->optimize_tmpfile);
+      sheet->optimize_tmpfile = nullptr;
+    }
+  }
+  lxw_workbook_free(workbook->book);
+  workbook->book = nullptr;
+}
+
 }  // namespace
 
 ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputPath,
@@ -288,7 +304,7 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const ConversionResult data = WriteDataSheet(workbook.dataSheet, record, plan, chartPlan,
                                                workbook.formats, options, &chartBuckets, &extent);
   if (!data.ok()) {
-    lxw_workbook_free(workbook.book);
+    AbandonWorkbook(&workbook);
     return output.Fail(data.status, data.systemError);
   }
   WriteChartData(workbook.chartDataSheet, record, chartBuckets, workbook.formats);
