@@ -16,7 +16,10 @@
 # the real Korvane.exe driven by X input as a user would (the About box, and
 # conversions through the real file dialogs, checked against
 # korvane-convert), and keeps a screenshot of each step in
-# BUILD_DIR/screenshots. Ends with "N passed, M failed"; exits 1 on any
+# BUILD_DIR/screenshots. With NATIVE_BUILD_DIR, the converter window
+# KorvaneConvert.exe of each build then gets its own session
+# (converter_window_session.sh: the x86_64 one in English, the i686 one in
+# Chinese). Ends with "N passed, M failed"; exits 1 on any
 # failure. Every step has a time limit, and everything the runner starts is
 # stopped on the way out.
 set -u
@@ -79,13 +82,13 @@ add_counts() {
 
 # --- build -----------------------------------------------------------------
 if ! cmake --build "$build_dir" -j 2 \
-    --target Korvane korvane_windows_tests window_probe korvane-convert \
+    --target Korvane KorvaneConvert korvane_windows_tests window_probe korvane-convert \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
   finish
 fi
-if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane korvane-convert \
+if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane KorvaneConvert korvane-convert \
     >"$work/build-release.log" 2>&1; then
   tail -n 40 "$work/build-release.log"
   fail "building the Windows programs in $release_dir"
@@ -478,6 +481,27 @@ if [ -n "$release_dir" ]; then
   else
     fail "the i686 Korvane.exe shows its main dialog"
   fi
+fi
+
+# --- the converter window, on each build -------------------------------------
+# In a display and a prefix of its own; the x86_64 build's window in
+# English, the i686 build's in Chinese.
+if [ -n "$korvane_pid" ]; then
+  kill "$korvane_pid" 2>/dev/null
+  wait "$korvane_pid" 2>/dev/null
+  korvane_pid=
+fi
+if [ -n "$native_dir" ]; then
+  limited 1800 "$here/converter_window_session.sh" "$native_dir" "$build_dir" "$build_dir" \
+    "$screenshots" en_US.UTF-8 2>&1 | tee "$work/converter-x64.log"
+  add_counts "$work/converter-x64.log" "the x86_64 converter window"
+  if [ -n "$release_dir" ]; then
+    limited 2400 "$here/converter_window_session.sh" "$native_dir" "$release_dir" "$build_dir" \
+      "$screenshots" zh_CN.UTF-8 2>&1 | tee "$work/converter-i686.log"
+    add_counts "$work/converter-i686.log" "the i686 converter window"
+  fi
+else
+  echo "(the converter window's sessions need NATIVE_BUILD_DIR, the reference outputs' build)"
 fi
 
 finish
