@@ -107,6 +107,16 @@ if [ -n "$release_dir" ]; then
   add_counts "$work/check-i686.log" "i686 file checks"
 fi
 
+version=$(sed -n 's/^#define KORVANE_VERSION_TEXT "\(.*\)"$/\1/p' "$build_dir/app/resources/korvane_version.h")
+python3 "$here/check_converter_exe.py" x86_64 "$build_dir/converter_window/KorvaneConvert.exe" \
+  "$version" | tee "$work/check-converter-x64.log"
+add_counts "$work/check-converter-x64.log" "x86_64 KorvaneConvert.exe file checks"
+if [ -n "$release_dir" ]; then
+  python3 "$here/check_converter_exe.py" i686 "$release_dir/converter_window/KorvaneConvert.exe" \
+    "$version" | tee "$work/check-converter-i686.log"
+  add_counts "$work/check-converter-i686.log" "i686 KorvaneConvert.exe file checks"
+fi
+
 # --- display, locale and Wine prefix ---------------------------------------
 if ! locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
   fail "the zh_CN.UTF-8 locale is not generated (Chinese texts would show as ??)"
