@@ -82,7 +82,8 @@ add_counts() {
 
 # --- build -----------------------------------------------------------------
 if ! cmake --build "$build_dir" -j 2 \
-    --target Korvane KorvaneConvert korvane_windows_tests window_probe korvane-convert \
+    --target Korvane KorvaneConvert korvane_windows_tests korvane_converter_window_tests \
+      window_probe korvane-convert \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
@@ -97,6 +98,7 @@ fi
 korvane="$build_dir/app/Korvane.exe"
 dialog_tests="$build_dir/tests/windows/dialog-tests/Korvane.exe"
 probe_exe="$build_dir/tests/windows/window_probe.exe"
+converter_window_tests="$build_dir/tests/windows/korvane_converter_window_tests.exe"
 converter="$build_dir/cli/korvane-convert.exe"
 
 # --- checks of the built files (no Wine needed) ----------------------------
@@ -154,19 +156,25 @@ mkdir -p "$screenshots"
 rm -f "$screenshots"/*.png
 screenshot() { limited 30 import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 
-# --- the dialogs in-process -------------------------------------------------
-limited 900 "$wine" "$dialog_tests" 2>&1 | tr -d '\r' | tee "$work/dialog-tests.log"
-dialog_tests_status=${PIPESTATUS[0]}
-gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/dialog-tests.log")
-gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$work/dialog-tests.log")
-if [ "$dialog_tests_status" -eq 124 ]; then
-  fail "in-process dialog tests (stopped after 15 minutes)"
-elif [ -z "$gtest_passed" ]; then
-  fail "in-process dialog tests (ended without a summary, exit status $dialog_tests_status)"
-else
-  passed=$((passed + gtest_passed))
-  failed=$((failed + ${gtest_failed:-0}))
-fi
+# --- the dialogs and the converter window in-process --------------------------
+# Adds a GoogleTest program's tally: NAME EXE.
+run_gtest() {
+  local log="$work/$1.log" status gtest_passed gtest_failed
+  limited 900 "$wine" "$2" 2>&1 | tr -d '\r' | tee "$log"
+  status=${PIPESTATUS[0]}
+  gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+  gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
+  if [ "$status" -eq 124 ]; then
+    fail "$1 (stopped after 15 minutes)"
+  elif [ -z "$gtest_passed" ]; then
+    fail "$1 (ended without a summary, exit status $status)"
+  else
+    passed=$((passed + gtest_passed))
+    failed=$((failed + ${gtest_failed:-0}))
+  fi
+}
+run_gtest "in-process dialog tests" "$dialog_tests"
+run_gtest "in-process converter window tests" "$converter_window_tests"
 
 # --- the real program, driven by X input ------------------------------------
 # A probe waits 30 s at most by itself; the limit guards against a hung Wine.
