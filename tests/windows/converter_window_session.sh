@@ -65,6 +65,10 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 start_wine "$loader"
 timeout 60 "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+# Windows links a CJK face to its interface font, so that Chinese names in
+# the list show; a fresh Wine prefix has no such link.
+timeout 60 "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+  /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
 mkdir -p "$screenshots"
 rm -f "$screenshots"/converter-"$width"-*.png
 screenshot() { timeout 30 import -window root "$screenshots/converter-$width-$1.png" 2>/dev/null; }

@@ -294,7 +294,7 @@ TEST_F(WindowFixture, ConvertsIntoTheChosenFolderAndEachFailureSaysWhy) {
   EXPECT_FALSE(Exists(scratch.Path(L"good.csv")));
   EXPECT_EQ(Cell(1, 2), L"Failed");
   EXPECT_EQ(Cell(1, 3), L"120 bytes, shorter than the 200-byte header");
-  EXPECT_EQ(ControlText(IDC_STATUS), L"2 files: 0 waiting, 1 done, 1 failed");
+  EXPECT_EQ(ControlText(IDC_STATUS), L"Files: 2; 0 waiting, 1 done, 1 failed");
 
   // Again without "Replace existing files": the file is there, and the
   // row says so in the command line's words; the output is kept.
