@@ -543,15 +543,16 @@ void CConvertWindow::ArrangeControls() {
     }
   }
   if (moves != nullptr) EndDeferWindowPos(moves);
-  // The result column takes what the others leave.
+  // Columns at the window's DPI; the result column takes what the others
+  // leave.
+  const auto forDpi = [&](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
   RECT listClient;
   ::GetClientRect(list_.m_hWnd, &listClient);
   const int file = static_cast<int>(list_.SendMessage(LVM_GETCOLUMNWIDTH, kFileColumn));
-  const int fixed = scaled(110);
-  list_.SetColumnWidth(kFolderColumn, fixed);
-  list_.SetColumnWidth(kStateColumn, scaled(90));
-  const int rest = listClient.right - file - fixed - scaled(90);
-  list_.SetColumnWidth(kResultColumn, rest > scaled(150) ? rest : scaled(150));
+  list_.SetColumnWidth(kFolderColumn, forDpi(110));
+  list_.SetColumnWidth(kStateColumn, forDpi(90));
+  const int rest = listClient.right - file - forDpi(110) - forDpi(90);
+  list_.SetColumnWidth(kResultColumn, rest > forDpi(150) ? rest : forDpi(150));
 }
 
 LRESULT CConvertWindow::OnSize(WPARAM type, LPARAM) {
