@@ -240,10 +240,14 @@ for index in "${!formats[@]}"; do
     fi
     shown=$(rows | awk -F'|' -v name="$input" '$1 == name { print $4 }')
     size=$(size_text "$(stat -c %s "$produced")")
-    if [ "${shown%, $size}" = "$shown" ]; then
-      sizes=
-      echo "  $input: the row says '$shown', the file has $size"
-    fi
+    # After ", " in English and "，" in Chinese.
+    case $shown in
+      *[!0-9.]"$size") ;;
+      *)
+        sizes=
+        echo "  $input: the row says '$shown', the file has $size"
+        ;;
+    esac
   done
   if [ -n "$sizes" ]; then
     pass "$width $format: each done row gives the size of the file it wrote"
