@@ -259,6 +259,19 @@ for index in "${!formats[@]}"; do
   else
     fail "$width $format: outputs differ from the native korvane-convert's"
   fi
+  if [ "$format" = csv ]; then
+    # Nothing selected: the first done row's output, in Explorer's window
+    # of its folder.
+    probe click "$title" 1024
+    if probe wait "$(basename "$folder")" 60 >/dev/null; then
+      screenshot "3-csv-open-folder"
+      pass "$width: Open folder shows the output's folder in Explorer"
+      probe close "$(basename "$folder")"
+      probe gone "$(basename "$folder")" 30 >/dev/null
+    else
+      fail "$width: Open folder shows the output's folder in Explorer"
+    fi
+  fi
   rm -rf "$reference"
   for input in "${inputs[@]}"; do rm -f "$folder/${input%.*}.$ext"; done
   rm -f "$deep/long.$ext"
