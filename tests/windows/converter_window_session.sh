@@ -88,12 +88,13 @@ size_text() {  # BYTES
   }'
 }
 
-# Waits until the list has rows and none is waiting or converting.
+# Waits until no row is waiting or converting (an empty list has nothing
+# to wait for).
 wait_settled() {  # SECONDS
   local deadline=$((SECONDS + $1)) states
   while [ "$SECONDS" -lt "$deadline" ]; do
     states=$(rows | cut -d'|' -f3)
-    if [ -n "$states" ] && ! grep -qE "^($state_waiting|$state_converting)" <<<"$states"; then return 0; fi
+    if ! grep -qE "^($state_waiting|$state_converting)" <<<"$states"; then return 0; fi
     sleep 0.3
   done
   return 1
@@ -348,6 +349,26 @@ if probe texts "$title" | grep -qx 'ComboBox|1006|xlsx' &&
 else
   fail "$width: remembered choices: $(probe texts "$title" | grep '^ComboBox'); $settings"
 fi
+
+# --- Add files..., through the system's open dialog -------------------------------
+# Two names, typed as the dialog takes several.
+probe click "$title" 1001
+if probe wait "owned:$title" 30 >/dev/null; then
+  screenshot 9-add-files
+  probe settext "owned:$title" 1152 \
+    "\"$(windows_path "$folder/波形 一.wfm")\" \"$(windows_path "$folder/UPPER.WFM")\""
+  probe click "owned:$title" 1
+  if probe gone "owned:$title" 30 >/dev/null &&
+      [ "$(rows | cut -d'|' -f1,3 | tr '\n' ' ')" = "波形 一.wfm|$state_waiting UPPER.WFM|$state_waiting " ]; then
+    pass "$width: Add files... lists the files chosen in the open dialog"
+  else
+    fail "$width: Add files...: rows '$(rows | tr '\n' ' ')'"
+  fi
+else
+  fail "$width: Add files... opens the open dialog"
+fi
+probe click "owned:$title" 2  # the dialog's Cancel, should it still be there
+probe click "$title" 1002  # Clear list
 
 # --- a drop of 300 files ------------------------------------------------------------
 many="$work/many"

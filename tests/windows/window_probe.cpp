@@ -15,6 +15,8 @@
 //                                       the user's choice (CBN_SELCHANGE)
 //   window_probe rows WINDOW ID         the rows of list view ID, one a
 //                                       line, columns separated by |
+//   window_probe settext WINDOW ID TEXT puts TEXT into control ID (or the
+//                                       first control of class ID)
 //   window_probe close WINDOW           asks WINDOW to close, as its close
 //                                       box does (WM_CLOSE)
 //   window_probe drop WINDOW NAME...    drops the names onto WINDOW, as
@@ -314,6 +316,14 @@ int main() {
     return 0;
   }
   if (command == L"rows") return PrintListRows(control);
+  if (command == L"settext") {
+    if (count < 5) return 2;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[4]),
+                               SMTO_ABORTIFHUNG, 5000, &ignored)
+               ? 0
+               : 1;
+  }
   if (command == L"progress") {
     // The range comes back through memory of this process, so ask for its
     // two ends by value.
