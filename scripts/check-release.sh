@@ -143,7 +143,8 @@ expected_listing="./Korvane.exe ./KorvaneConvert.exe ./LICENSE ./README.md ./THI
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
 ./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
 ./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
-./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj "
+./relink/KorvaneConvert.a ./relink/KorvaneConvert.res ./relink/RELINK.txt \
+./relink/converter_app.obj ./relink/korvane-convert.a ./relink/main.obj ./relink/win_main_wide.obj "
 if [[ $listing == "$expected_listing" ]]; then
   pass "zip holds $listing"
 else
