@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,34 +19,11 @@
 #include "korvane_dlg.h"
 #include "resources/resource.h"
 #include "scratch_files.h"
+#include "scripted_file_dialogs.h"
 #include "startup_session.h"
 #include "tools/wave_file_builder.h"
 
 namespace {
-
-// Answers the file dialogs in turn (a cancel once the script has run out)
-// and keeps the requests they were shown with.
-class ScriptedFileDialogs : public FileDialogHandler {
- public:
-  ScriptedFileDialogs() { SetFileDialogHandler(this); }
-  ~ScriptedFileDialogs() override { SetFileDialogHandler(nullptr); }
-  ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
-  ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
-
-  void Answer(FileDialogChoice choice) { answers_.push_back(std::move(choice)); }
-  FileDialogChoice Show(const FileDialogRequest& request) override {
-    requests.push_back(request);
-    if (answers_.empty()) return std::nullopt;
-    FileDialogChoice answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
-  std::vector<FileDialogRequest> requests;
-
- private:
-  std::deque<FileDialogChoice> answers_;
-};
 
 // The conversion time is the only text that may differ between two tables of
 // one waveform.

@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "input_files.h"
 #include "resources/resource.h"
 #include "scratch_files.h"
+#include "scripted_file_dialogs.h"
 #include "tools/wave_file_builder.h"
 #include "window_settings.h"
 
@@ -154,30 +154,6 @@ TEST(ConverterSettings, ChoicesComeBackAsTheyWereSaved) {
   EXPECT_EQ(loaded.windowStop, chosen.windowStop);
 }
 
-// Answers ChooseFiles in turn and keeps the requests.
-class ScriptedChoices : public FileDialogHandler {
- public:
-  ScriptedChoices() { SetFileDialogHandler(this); }
-  ~ScriptedChoices() override { SetFileDialogHandler(nullptr); }
-  ScriptedChoices(const ScriptedChoices&) = delete;
-  ScriptedChoices& operator=(const ScriptedChoices&) = delete;
-
-  void Answer(FileDialogChoices choices) { answers_.push_back(std::move(choices)); }
-  FileDialogChoice Show(const FileDialogRequest&) override { return std::nullopt; }
-  FileDialogChoices ShowMany(const FileDialogRequest& request) override {
-    requests.push_back(request);
-    if (answers_.empty()) return {};
-    FileDialogChoices answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
-  std::vector<FileDialogRequest> requests;
-
- private:
-  std::deque<FileDialogChoices> answers_;
-};
-
 // The real window, modeless, its messages pumped while a test waits.
 class WindowFixture : public ::testing::Test {
  protected:
@@ -248,9 +224,9 @@ TEST_F(WindowFixture, ShowsEveryTextInTheChosenLanguage) {
 
 TEST_F(WindowFixture, AddFilesOffersWaveformsAndAllFilesAndListsTheChosenOnes) {
   ScratchFolder scratch;
-  ScriptedChoices choices;
+  ScriptedFileDialogs choices;
   WriteBytes(scratch.Path(L"a.wfm"), SmallWaveform());
-  choices.Answer({scratch.Path(L"a.wfm"), scratch.Path(L"波形 二.wfm")});
+  choices.AnswerMany({scratch.Path(L"a.wfm"), scratch.Path(L"波形 二.wfm")});
   Open({});
   Click(IDC_ADD_FILES);
   ASSERT_EQ(choices.requests.size(), 1u);
@@ -273,11 +249,11 @@ TEST_F(WindowFixture, AddFilesOffersWaveformsAndAllFilesAndListsTheChosenOnes) {
 
 TEST_F(WindowFixture, ConvertsIntoTheChosenFolderAndEachFailureSaysWhy) {
   ScratchFolder scratch;
-  ScriptedChoices choices;
+  ScriptedFileDialogs choices;
   std::filesystem::create_directories(scratch.Path(L"out"));
   WriteBytes(scratch.Path(L"good.wfm"), SmallWaveform());
   WriteBytes(scratch.Path(L"short.wfm"), std::string(120, '\0'));
-  choices.Answer({scratch.Path(L"out")});
+  choices.AnswerMany({scratch.Path(L"out")});
   Open({scratch.Path(L"good.wfm"), scratch.Path(L"short.wfm")});
   ChooseFormat(1);  // csv
   Click(IDC_CHOOSE_FOLDER);
@@ -299,7 +275,7 @@ TEST_F(WindowFixture, ConvertsIntoTheChosenFolderAndEachFailureSaysWhy) {
   // Again without "Replace existing files": the file is there, and the
   // row says so in the command line's words; the output is kept.
   const std::string before = ReadBytes(scratch.Path(L"out\\good.csv"));
-  choices.Answer({scratch.Path(L"out")});
+  choices.AnswerMany({scratch.Path(L"out")});
   Open({scratch.Path(L"good.wfm")});
   ChooseFormat(1);
   Click(IDC_CHOOSE_FOLDER);
@@ -313,9 +289,9 @@ TEST_F(WindowFixture, ConvertsIntoTheChosenFolderAndEachFailureSaysWhy) {
 
 TEST_F(WindowFixture, AnOutputFolderThatIsGoneFailsEveryFileWithItsReason) {
   ScratchFolder scratch;
-  ScriptedChoices choices;
+  ScriptedFileDialogs choices;
   WriteBytes(scratch.Path(L"good.wfm"), SmallWaveform());
-  choices.Answer({scratch.Path(L"gone")});
+  choices.AnswerMany({scratch.Path(L"gone")});
   Open({scratch.Path(L"good.wfm")});
   Click(IDC_CHOOSE_FOLDER);
   Click(IDC_CONVERT);
