@@ -56,13 +56,11 @@ else
   state_cancelled=Cancelled
 fi
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+if ! start_display; then
+  fail "starting Xvfb"
+  wine_finish
+  exit
+fi
 start_wine "$loader"
 timeout 60 "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 # Windows links a CJK face to its interface font, so that Chinese names in

@@ -24,26 +24,18 @@
 # stopped on the way out.
 set -u
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [RELEASE_BUILD_DIR]" >&2
-  exit 2
-fi
+# The tally (pass, fail), $here and start_display.
+. "$(dirname "$0")/wine_common.sh"
+need_arguments 1 "BUILD_DIR [RELEASE_BUILD_DIR [NATIVE_BUILD_DIR]]" "$@"
 build_dir=$(realpath "$1")
 release_dir=${2:+$(realpath "$2")}
 native_dir=${3:+$(realpath "$3")}
-here=$(cd "$(dirname "$0")" && pwd)
 
 wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/korvane-wine.XXXXXX)
 screenshots="$build_dir/screenshots"
 xvfb_pid=
 korvane_pid=
-passed=0
-failed=0
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
 
 finish() {
   echo "$passed passed, $failed failed"
@@ -128,19 +120,10 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer on a fresh prefix
 
-# Xvfb picks a free display itself and writes its number to the given fd.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"
+if ! start_display; then
   fail "starting Xvfb"
   finish
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 if ! limited 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
     ! limited 120 "$wineserver" -w; then
