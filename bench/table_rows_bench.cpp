@@ -1,6 +1,6 @@
 // Rows per second of the table text, without the disk: the converter's row
-// formatting with the wide backend of the batches (/1) and the plain one
-// (/0), against one snprintf per row.
+// formatting in batches with the wide backend (/1) and one row after the
+// other (/0), production's two ways, against one snprintf per row.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,23 +47,27 @@ struct Fixture {
   korvane::DerivedQuantities quantities;
 };
 
-// The backend of argument 1 (wide) or 0 (plain); the wide one only where
-// this processor runs it (else the benchmark says so and stops).
-const korvane::ExponentialBatches* BatchesOf(benchmark::State& state, std::int64_t argument) {
-  if (argument == 0) return &korvane::PlainExponentialBatches();
-  if (!korvane::WideExponentialBatchesRunHere()) {
+// Argument 1: rows in batches with the wide backend, only where this
+// processor runs it (else the benchmark says so and false); 0: one row after
+// the other.
+bool BatchesOf(benchmark::State& state, std::int64_t argument,
+               const korvane::ExponentialBatches** batches) {
+  *batches = nullptr;
+  if (argument == 0) return true;
+  if (!korvane::ExponentialBatchPath().WideRunsHere()) {
     state.SkipWithError("no wide registers on this processor");
-    return nullptr;
+    return false;
   }
-  return korvane::WideExponentialBatches();
+  *batches = korvane::ExponentialBatchPath().wide;
+  return true;
 }
 
 void RowsBenchmark(benchmark::State& state, int bits) {
-  const korvane::ExponentialBatches* batches = BatchesOf(state, state.range(0));
-  if (batches == nullptr) return;
+  const korvane::ExponentialBatches* batches;
+  if (!BatchesOf(state, state.range(0), &batches)) return;
   const Fixture fixture(bits);
   const korvane::TableRowFormatter formatter(fixture.quantities, fixture.samples(), kRows,
-                                             korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0}, batches);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -109,8 +113,8 @@ namespace {
 // Rows far into the largest record (16-bit, the header of the largest-input
 // benchmark), where seven digits repeat the same time for runs of rows.
 void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
-  const korvane::ExponentialBatches* batches = BatchesOf(state, state.range(1));
-  if (batches == nullptr) return;
+  const korvane::ExponentialBatches* batches;
+  if (!BatchesOf(state, state.range(1), &batches)) return;
   static const std::vector<unsigned char> samples(268435456, 0);
   korvane::WaveFileBuilder wave;
   wave.spanFirst(0)
@@ -124,9 +128,9 @@ void BM_RowsFarIntoLargestRecord(benchmark::State& state) {
       .sampleBits(16);
   korvane::WaveHeader header{};
   std::memcpy(header.bytes, wave.bytes().data(), korvane::kHeaderSize);
-  const korvane::TableRowFormatter formatter(
-      korvane::ComputeDerivedQuantities(header), samples.data(), 134217728,
-      korvane::LocalDateTime{2024, 1, 1, 0, 0}, *batches);
+  const korvane::TableRowFormatter formatter(korvane::ComputeDerivedQuantities(header),
+                                             samples.data(), 134217728,
+                                             korvane::LocalDateTime{2024, 1, 1, 0, 0}, batches);
   const std::int64_t first = state.range(0);
   std::vector<char> block(kBlockRows * korvane::TableRowFormatter::kMaxRowLength);
   for (auto _ : state) {

@@ -1,20 +1,15 @@
 #include "cli/command_line.h"
 
-#include <cctype>
+#include "application/failure_message.h"
+#include "application/output_naming.h"
 
 namespace korvane::cli {
 
 namespace {
 
-// Whether path ends in extension (".svg"), in any case, after a name.
-bool EndsWith(const std::string& path, const std::string& extension) {
-  if (path.size() <= extension.size()) return false;  // a bare ".svg" names nothing
-  std::string tail = path.substr(path.size() - extension.size());
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == extension;
-}
+using application::RequestProblem;
 
-bool EndsWithSvg(const std::string& path) { return EndsWith(path, ".svg"); }
+bool EndsWithSvg(const std::string& path) { return application::EndsWithExtension(path, ".svg"); }
 
 // "1000" -> 1000; anything but a plain positive decimal number -> 0.
 long long PositiveCount(const std::string& text) {
@@ -130,28 +125,25 @@ class Parser {
     const bool namesOutput = !line_.outputFile.empty() || !line_.outputFolder.empty();
     const bool shapesOutput = !format_.empty() || !rows_.empty() || line_.overwrite;
     if (!format_.empty()) {
-      line_.format = FormatNamed(format_);
+      line_.format = application::FormatNamed(format_);
       if (line_.format == nullptr) {
-        line_.format = &DefaultFormat();
-        outcome_.error = "unknown format '" + format_ + "' (" + FormatNameList() + ")";
+        line_.format = &application::DefaultFormat();
+        outcome_.error = application::UnknownFormatReason(format_);
         return;
       }
     } else {
-      // An -o name with the extension of a format that is chosen by it.
-      for (const OutputFormat* format : OutputFormats()) {
-        if (format->has(kChosenByExtension) && EndsWith(line_.outputFile, format->extension)) {
-          line_.format = format;
-        }
-      }
+      line_.format = &application::FormatForOutputName(line_.outputFile);
     }
     if (!rows_.empty()) {
       line_.rows = PositiveCount(rows_);
-      if (line_.rows == 0) {
-        outcome_.error = "--rows needs a whole number of rows above 0, not '" + rows_ + "'";
+      if (application::RowLimitProblem(line_.rows) != RequestProblem::kNone) {
+        outcome_.error = application::RequestProblemReason(RequestProblem::kRowsNotAboveZero,
+                                                           *line_.format, rows_);
         return;
       }
     }
-    const OutputFormat& format = *line_.format;
+    const application::OutputFormat& format = *line_.format;
+    const RequestProblem problem = application::ValidateRequest(RequestFor(line_, nullptr));
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {
@@ -162,16 +154,8 @@ class Parser {
     } else if ((info_ || plot_) && shapesOutput) {
       outcome_.error = std::string(info_ ? "--info" : "--plot") +
                        " writes no table: --format, --rows and --overwrite do not apply";
-    } else if (format.appends() && !rows_.empty()) {
-      outcome_.error = "--rows does not apply to the legacy table, which is never summarised";
-    } else if (!format.has(kSummarised) && !rows_.empty()) {
-      outcome_.error =
-          std::string("--rows does not apply to ") + format.name + ", which stores every sample";
-    } else if (format.appends() && line_.overwrite) {
-      outcome_.error = "--overwrite does not apply to the legacy table, which is appended";
-    } else if (!format.inThisBuild()) {
-      outcome_.error = std::string("--format ") + format.name +
-                       " is not in this build (the Windows one): use --format csv";
+    } else if (problem != RequestProblem::kNone) {
+      outcome_.error = application::RequestProblemReason(problem, format, rows_);
     } else if (!format.appends() && !line_.outputFile.empty() && line_.inputs.size() > 1) {
       outcome_.error = std::string("several inputs cannot share one -o file: a ") + format.name +
                        " output is never appended (use -d or no -o)";
@@ -205,6 +189,17 @@ class Parser {
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();
+}
+
+application::ConvertRequest RequestFor(const CommandLine& commandLine,
+                                       const std::atomic<bool>* cancel) {
+  application::ConvertRequest request;
+  request.format = commandLine.format;
+  request.rows = commandLine.rows;
+  request.overwrite = commandLine.overwrite;
+  request.whole = commandLine.whole;
+  request.cancel = cancel;
+  return request;
 }
 
 }  // namespace korvane::cli

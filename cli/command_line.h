@@ -2,10 +2,12 @@
 // argv into it. Parsing never touches the file system.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "cli/output_format.h"
+#include "application/convert_request.h"
+#include "application/output_format.h"
 
 namespace korvane::cli {
 
@@ -20,10 +22,10 @@ enum class Mode {
 struct CommandLine {
   Mode mode = Mode::kConvert;
   std::vector<std::string> inputs;
-  std::string outputFile;                         // -o: every table goes to this file
-  std::string outputFolder;                       // -d: tables go to this folder
-  std::string picturePath;                        // --plot
-  const OutputFormat* format = &DefaultFormat();  // -f, or from the -o name
+  std::string outputFile;    // -o: every table goes to this file
+  std::string outputFolder;  // -d: tables go to this folder
+  std::string picturePath;   // --plot
+  const application::OutputFormat* format = &application::DefaultFormat();  // -f, or the -o name
   long long rows = 0;      // --rows: at most this many data rows (0: no limit)
   bool overwrite = false;  // --overwrite: replace an existing output (not the table)
   bool whole = false;      // --whole: every sample, past the legacy 256 MiB
@@ -38,5 +40,10 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The conversion the command line asks for, without its input and output
+// (each input of the batch gives its own); cancel: the interrupt's flag.
+application::ConvertRequest RequestFor(const CommandLine& commandLine,
+                                       const std::atomic<bool>* cancel);
 
 }  // namespace korvane::cli

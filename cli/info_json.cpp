@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/native_text.h"
+#include "application/native_text.h"
 
 namespace korvane::cli {
 
@@ -32,7 +32,7 @@ namespace {
 
 // The formatter's digits ("1.000000e-006", "2000.000000") are valid JSON
 // numbers as they stand; the legacy infinity and NaN markers are not.
-std::string RenderField(const ReportField& field) {
+std::string RenderField(const application::ReportField& field) {
   std::string json = "{\"text\": " + JsonString(field.text);
   if (!field.number.empty()) json += ", \"value\": " + (field.finite ? field.number : "null");
   if (!field.unit.empty()) json += ", \"unit\": " + JsonString(field.unit);
@@ -40,12 +40,14 @@ std::string RenderField(const ReportField& field) {
   return json + "}";
 }
 
-std::string RenderEntry(const InfoEntry& entry) {
-  std::string json = "  {\n    \"file\": " + JsonString(NativeToUtf8(entry.report.file));
+std::string RenderEntry(const application::InfoEntry& entry) {
+  std::string json =
+      "  {\n    \"file\": " + JsonString(application::NativeToUtf8(entry.report.file));
   if (!entry.error.empty()) {
-    return json + ",\n    \"error\": " + JsonString(NativeToUtf8(entry.error)) + "\n  }";
+    return json + ",\n    \"error\": " + JsonString(application::NativeToUtf8(entry.error)) +
+           "\n  }";
   }
-  for (const ReportField& field : entry.report.fields) {
+  for (const application::ReportField& field : entry.report.fields) {
     json += ",\n    " + JsonString(field.label) + ": " + RenderField(field);
   }
   return json + "\n  }";
@@ -53,7 +55,7 @@ std::string RenderEntry(const InfoEntry& entry) {
 
 }  // namespace
 
-std::string RenderInfoJson(const std::vector<InfoEntry>& entries) {
+std::string RenderInfoJson(const std::vector<application::InfoEntry>& entries) {
   std::string json = "[";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     json += (i == 0 ? "\n" : ",\n") + RenderEntry(entries[i]);

@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/header_report.h"
+#include "application/header_report.h"
 
 namespace korvane::cli {
 
-// A report, or the failure of a file ({"file": ..., "error": ...}).
-struct InfoEntry {
-  HeaderReport report;
-  std::string error;  // empty for a report
-};
-
-std::string RenderInfoJson(const std::vector<InfoEntry>& entries);
+// Each entry a report, or the failure of a file ({"file": ..., "error": ...}).
+std::string RenderInfoJson(const std::vector<application::InfoEntry>& entries);
 
 // A JSON string literal, quotes included; text must be UTF-8.
 std::string JsonString(const std::string& text);

@@ -4,13 +4,13 @@
 
 namespace korvane::cli {
 
-std::string RenderInfoText(const HeaderReport& report) {
+std::string RenderInfoText(const application::HeaderReport& report) {
   std::size_t labelWidth = 0;
-  for (const ReportField& field : report.fields) {
+  for (const application::ReportField& field : report.fields) {
     labelWidth = std::max(labelWidth, field.label.size());
   }
   std::string text = report.file + "\n";
-  for (const ReportField& field : report.fields) {
+  for (const application::ReportField& field : report.fields) {
     std::string line = "  " + field.label;
     line.append(labelWidth + 2 - field.label.size(), ' ');
     line += field.text;

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "cli/header_report.h"
+#include "application/header_report.h"
 
 namespace korvane::cli {
 
 // "demo.wfm\n  Record Length     2000.000000 Points\n  ..."
-std::string RenderInfoText(const HeaderReport& report);
+std::string RenderInfoText(const application::HeaderReport& report);
 
 }  // namespace korvane::cli

@@ -6,7 +6,7 @@
 
 #include "cli/batch_conversion.h"
 #include "cli/command_line.h"
-#include "cli/failure_message.h"
+#include "cli/failure_report.h"
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
 #include "cli/usage_text.h"

@@ -1,116 +1,17 @@
 #include "cli/plot_command.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "cli/failure_message.h"
-#include "cli/file_checks.h"
-#include "cli/min_max_decimation.h"
-#include "cli/native_text.h"
-#include "cli/output_naming.h"
-#include "cli/svg_plot.h"
-#include "conversion/input/sample_blocks.h"
-#include "conversion/job/table_output.h"
-#include "conversion/input/wave_reader.h"
+#include "application/convert_request.h"
+#include "application/failure_message.h"
+#include "application/file_checks.h"
+#include "application/plot_picture.h"
+#include "cli/failure_report.h"
 
 namespace korvane::cli {
 
-namespace {
-
-// Samples read at a time for the picture.
-constexpr std::int64_t kSamplesPerRead = 65536;
-
-// Opens the input as a conversion does (the same failures) and reduces its
-// samples, read block by block, to the points of the picture.
-ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
-                                WaveRecord* record, std::vector<SamplePoint>* points) {
-  ConversionResult result =
-      OpenWave(path.c_str(), sampleByteLimit, nullptr, record, StreamHandling::kCountFirst);
-  if (result.ok() && record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
-  if (!result.ok()) return result;
-  MinMaxDecimator decimator(record->samples.count, kPlotAreaWidth);
-  const ConversionResult walked =
-      VisitSampleBlocks(*record, kSamplesPerRead, [&](std::int64_t, const SampleView& block) {
-        decimator.Add(block);
-        return ConversionResult{};
-      });
-  if (!walked.ok()) {
-    result.status = walked.status;
-    result.systemError = walked.systemError;
-    return result;
-  }
-  *points = decimator.Finish();
-  // A file that shrank meanwhile is drawn as far as it was read.
-  record->samples.count = walked.sampleBytesRead / record->samples.width;
-  if (record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
-  return result;
-}
-
-// Times and amplitudes exactly as the table computes them; raw sample
-// positions and counts when the header makes those meaningless.
-PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
-                     const std::vector<SamplePoint>& points) {
-  const DerivedQuantities& q = record.quantities;
-  const std::int64_t count = record.samples.count;
-
-  const auto amplitude = [&](std::int32_t raw) {
-    return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.amplitudeStep)
-                              : AmplitudeOf16(static_cast<std::int16_t>(raw), q.amplitudeStep);
-  };
-  const double lastTime = static_cast<double>(count - 1) * q.timeStep;
-  const bool timeUsable =
-      std::isfinite(q.timeStep) && std::isfinite(lastTime) && (count == 1 || lastTime != 0);
-  bool amplitudeUsable = std::isfinite(q.amplitudeStep) && q.amplitudeStep != 0;
-  for (const SamplePoint& point : points) {
-    if (!std::isfinite(amplitude(point.raw))) amplitudeUsable = false;
-  }
-
-  PlotData data;
-  data.xAxis = timeUsable ? PlotAxis{"Time", "s"} : PlotAxis{"Sample", ""};
-  data.yAxis = !amplitudeUsable   ? PlotAxis{"Sample value", "counts"}
-               : q.unit[0] == 'A' ? PlotAxis{"Current", "A"}
-                                  : PlotAxis{"Voltage", "V"};
-  // The record lasts count steps: the last sample's own step ends it.
-  const double end =
-      timeUsable ? static_cast<double>(count) * q.timeStep : static_cast<double>(count);
-  data.xFrom = end > 0 ? 0 : end;
-  data.xTo = end > 0 ? end : 0;
-  if (!std::isfinite(end)) data.xFrom = data.xTo = 0;
-  for (const SamplePoint& point : points) {
-    const double index = static_cast<double>(point.index);
-    data.x.push_back(timeUsable ? index * q.timeStep : index);
-    data.y.push_back(amplitudeUsable ? amplitude(point.raw) : static_cast<double>(point.raw));
-  }
-  data.title = q.sourceName[0] != '\0'
-                   ? q.sourceName
-                   : "Unknown source (code " + std::to_string(record.header.sourceCode()) + ")";
-  data.subtitle = NativeToUtf8(FileNamePart(input)) + " \xC2\xB7 " + std::to_string(count) +
-                  (count == 1 ? " sample" : " samples");
-  if (static_cast<std::int64_t>(points.size()) < count) {
-    data.subtitle +=
-        " \xC2\xB7 lowest and highest of each of " + std::to_string(kPlotAreaWidth) + " columns";
-  }
-  return data;
-}
-
-// Writes the whole picture, replacing an earlier one only once complete; a
-// failure leaves the earlier picture, or none, as it was.
-int WritePicture(const std::string& path, const std::string& svg) {
-  int error = 0;
-  const std::unique_ptr<NewFileOutput> file = OpenNewFileOutput(path.c_str(), true, &error);
-  if (!file) return error;
-  error = file->Write(svg.data(), svg.size());
-  if (error != 0) {
-    file->Discard();
-    return error;
-  }
-  return file->Finish();
-}
-
-}  // namespace
+using namespace application;
 
 int DrawPlot(const CommandLine& commandLine) {
   const std::string& input = commandLine.inputs.front();
@@ -125,8 +26,8 @@ int DrawPlot(const CommandLine& commandLine) {
   }
   WaveRecord record;
   std::vector<SamplePoint> points;
-  const std::int64_t limit = commandLine.whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
-  const ConversionResult loaded = ReadPlotPoints(input, limit, &record, &points);
+  const ConversionResult loaded =
+      ReadPlotPoints(input, SampleByteLimit(commandLine.whole), &record, &points);
   if (!loaded.ok()) {
     ReportFailure(input, FailureReason(loaded, picture));
     return 1;

@@ -17,9 +17,6 @@ std::string RenderProgressLine(const std::string& name, const ProgressSnapshot& 
 std::string RenderFinishedLine(const std::string& input, const std::string& output,
                                std::int64_t rows, std::int64_t bytesWritten, double seconds);
 
-// 950 -> "950 bytes", 55300 -> "55.3 kB", 4360000000 -> "4.36 GB".
-std::string SizeText(std::int64_t bytes);
-
 // 950 -> "950", 12345 -> "12.3k", 56400000 -> "56.4M".
 std::string CompactCount(std::int64_t count);
 

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/output_format.h"
+#include "application/output_format.h"
+#include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {
 
@@ -41,7 +42,23 @@ std::string Entry(const std::string& name, const std::string& words) {
   return text + "\n";
 }
 
+// Each format of the list with its own description.
+std::string FormatEntries() {
+  std::string text;
+  for (const application::OutputFormat* format : application::OutputFormats()) {
+    std::string name = std::string("  ") + format->name;
+    text += name + std::string(kDescriptionColumn - name.size(), ' ');
+    for (const char* c = format->help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += std::string(kDescriptionColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 std::string MakeHelpText() {
+  const std::string capBytes = std::to_string(kSampleCapacity);
   return std::string(
              "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
              "                       [--rows N] [--overwrite] [--whole] [-q]\n"
@@ -61,25 +78,9 @@ std::string MakeHelpText() {
              "An output is never taken from the list of inputs, so 'korvane-convert *.wfm'\n"
              "cannot write into a waveform file.\n"
              "\n"
-             "Formats (-f, --format FORMAT):\n"
-             "  table                the dialog program's table (the default): labelled\n"
-             "                       rows, then time and amplitude to 7 digits; appended\n"
-             "  csv                  a plain table for data tools: 'time_s,voltage_V' (or\n"
-             "                       current_A), then each sample's exact values, the time\n"
-             "                       a double and the amplitude a float, in the shortest\n"
-             "                       text that reads back to the same value\n"
-             "  xlsx                 a workbook: a chart, a Settings sheet and a Data\n"
-             "                       sheet of numbers; chosen by -o NAME.xlsx too.\n"
-             "                       Past 1048575 samples the Data sheet is summarised\n"
-             "                       as with --rows 1048575\n"
-             "  npz                  NumPy: arrays time (float64), amplitude (float32) and\n"
-             "                       settings (JSON text): np.load('cap1.npz')\n"
-             "  mat                  MATLAB/Octave (Level 5; MAT 7.3 for columns past 2 GiB):\n"
-             "                       time (double), amplitude (single) and the struct\n"
-             "                       settings: load('cap1.mat'), scipy.io.loadmat\n"
-             "  sr                   a sigrok session for sigrok-cli and PulseView: one\n"
-             "                       analog channel named after the source (CH1...)\n"
-             "  wav                  32-bit float mono WAV for audio tools\n"
+             "Formats (-f, --format FORMAT):\n") +
+         FormatEntries() +
+         std::string(
              "npz, mat, sr and wav hold every sample, the values the csv format writes,\n"
              "and the settings; each is chosen by its extension in the -o name too\n"
              "(any case). sr and wav store a sample rate of whole hertz,\n"
@@ -88,8 +89,8 @@ std::string MakeHelpText() {
              "csv, xlsx, npz, mat, sr and wav outputs are new files: an existing one is\n"
              "refused unless --overwrite is given, and a new file appears only once\n"
              "complete.\n") +
-         Entry("  -f, --format FORMAT",
-               FormatNameList() + " (derived names end in " + FormatExtensionList() + ")") +
+         Entry("  -f, --format FORMAT", application::FormatNameList() + " (derived names end in " +
+                                            application::FormatExtensionList() + ")") +
          "      --rows N         csv and xlsx: at most N data rows; more samples are\n"
          "                       cut into equal buckets of consecutive samples, one\n"
          "                       row each: first time, min, max and mean (columns\n"
@@ -98,7 +99,9 @@ std::string MakeHelpText() {
          "      --overwrite      every format but table: replace an existing output\n"
          "\n"
          "Other options:\n"
-         "      --whole          read every sample of a file, past the 268435456 sample\n"
+         "      --whole          read every sample of a file, past the " +
+         capBytes +
+         " sample\n"
          "                       bytes (256 MiB) the dialog program stops at; also for\n"
          "                       --info and --plot\n"
          "  -q, --quiet          no progress bar (percent, rows, MB/s of waveform data\n"
@@ -138,7 +141,9 @@ std::string MakeHelpText() {
          "Exit status: 0 when every input succeeded, 1 when any failed (each failure is\n"
          "reported on standard error and the other inputs still go on), 2 for a usage\n"
          "error. A failed or interrupted conversion leaves its output file as it was.\n"
-         "One conversion reads at most 268435456 sample bytes (256 MiB) of a file, as\n"
+         "One conversion reads at most " +
+         capBytes +
+         " sample bytes (256 MiB) of a file, as\n"
          "the dialog program does; the rest of a longer file is left out with a\n"
          "warning, unless --whole is given. Memory use stays the same whatever the\n"
          "file's size. A file that grows or shrinks while it is read is converted as\n"

@@ -8,7 +8,7 @@ if(WIN32)
   # The libraries linked into korvane-convert.exe (export/): their licences
   # and which sources they were built from, and the relink kit libsndfile's
   # licence asks for (scripts/relink-kit.sh), made once the program is linked.
-  if(TARGET korvane_exports)
+  if(TARGET korvane_export_common)
     get_filename_component(korvane_libs_key ${KORVANE_WINDOWS_LIBS_DIR} DIRECTORY)
     install(DIRECTORY ${korvane_libs_key}/licenses/ DESTINATION licenses)
     install(FILES ${korvane_libs_key}/sources.txt DESTINATION licenses)

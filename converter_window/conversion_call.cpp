@@ -1,66 +1,69 @@
 #include "conversion_call.h"
 
-#include "cli/failure_message.h"
-#include "cli/file_checks.h"
-#include "cli/format_conversion.h"
-#include "cli/output_format.h"
-#include "cli/output_naming.h"
-#include "cli/progress_line.h"
+#include "application/convert_request.h"
+#include "application/failure_message.h"
+#include "application/file_checks.h"
+#include "application/output_format.h"
+#include "application/output_naming.h"
+#include "application/size_text.h"
 #include "platform/win32/utf16_text.h"
 
 namespace korvane::converter_window {
 
 std::vector<FormatChoice> ChoosableFormats() {
   std::vector<FormatChoice> formats;
-  for (const cli::OutputFormat* format : cli::OutputFormats()) {
+  for (const application::OutputFormat* format : application::OutputFormats()) {
     if (!format->inThisBuild()) continue;
-    formats.push_back(
-        {format->name, WideFromUtf8(format->extension), format->has(cli::kSummarised)});
+    formats.push_back({format->name, WideFromUtf8(format->extension),
+                       format->has(application::kSummarised), format->appends()});
   }
   return formats;
 }
 
+// The layer refuses a set window of samples for now (kWindowNotSupported).
 bool WindowOfSamplesSupported() { return false; }
 
 std::wstring OutputPathFor(const std::wstring& input, const std::wstring& folder,
                            const std::string& format) {
-  const cli::OutputFormat* chosen = cli::FormatNamed(format);
-  const std::string extension = chosen != nullptr ? chosen->extension : ".csv";
-  return WideFromUtf8(cli::OutputPathFor(Utf8FromWide(input), "", Utf8FromWide(folder),
-                                         cli::PathStyle::kWindows, extension));
+  const application::OutputFormat* chosen = application::FormatNamed(format);
+  const std::string extension =
+      chosen != nullptr ? chosen->extension : application::DefaultFormat().extension;
+  return WideFromUtf8(application::OutputPathFor(Utf8FromWide(input), "", Utf8FromWide(folder),
+                                                 application::PathStyle::kWindows, extension));
 }
 
 std::wstring OutputFolderProblem(const std::wstring& folder) {
-  const int error = cli::CheckFolder(Utf8FromWide(folder));
-  return error == 0 ? std::wstring() : WideFromUtf8(cli::OutputFolderReason(error));
+  const int error = application::CheckFolder(Utf8FromWide(folder));
+  return error == 0 ? std::wstring() : WideFromUtf8(application::OutputFolderReason(error));
 }
 
 ConversionOutcome Convert(const ConversionJob& job) {
   ConversionOutcome outcome;
-  const cli::OutputFormat* format = cli::FormatNamed(job.format);
-  if (format == nullptr || !format->inThisBuild()) {
-    outcome.reason = L"this build does not write " + WideFromUtf8(job.format);
+  const application::OutputFormat* format = application::FormatNamed(job.format);
+  if (format == nullptr) {
+    outcome.reason = WideFromUtf8(application::UnknownFormatReason(job.format));
     return outcome;
   }
-  cli::FormatRequest request;
-  request.rows = format->has(cli::kSummarised) ? job.rows : 0;
-  request.overwrite = job.overwrite;
+  application::ConvertRequest request;
+  request.input = Utf8FromWide(job.input);
+  request.output = Utf8FromWide(job.output);
+  request.format = format;
+  request.overwrite = job.overwrite && !format->appends();  // the table has nothing to replace
+  request.rows = format->has(application::kSummarised) ? job.rows : 0;
   request.whole = job.whole;
   request.cancel = job.cancel;
   request.progress = job.progress;
-  const cli::FormatConversion conversion =
-      cli::ConvertToFormat(Utf8FromWide(job.input), Utf8FromWide(job.output), *format, request);
-  const ConversionResult& result = conversion.result;
-  outcome.ok = conversion.ok();
-  outcome.cancelled = result.status == ConversionStatus::kCancelled;
-  outcome.reason = WideFromUtf8(conversion.reason);
-  outcome.rowsWritten = result.rowsWritten;
-  outcome.bytesWritten = result.bytesWritten;
-  outcome.truncated = result.samplesTruncated;
-  outcome.sampleBytesRead = result.sampleBytesRead;
+  const application::ConvertOutcome converted = application::Convert(request);
+  outcome.ok = converted.succeeded();
+  outcome.cancelled = converted.failure.kind == application::FailureKind::kCancelled;
+  outcome.reason = WideFromUtf8(converted.failure.reason);
+  outcome.rowsWritten = converted.rowsWritten;
+  outcome.bytesWritten = converted.bytesWritten;
+  outcome.truncated = converted.cutAtCap;
+  outcome.sampleBytesRead = converted.sampleBytesRead;
   return outcome;
 }
 
-std::wstring SizeText(std::int64_t bytes) { return WideFromUtf8(cli::SizeText(bytes)); }
+std::wstring SizeText(std::int64_t bytes) { return WideFromUtf8(application::SizeText(bytes)); }
 
 }  // namespace korvane::converter_window

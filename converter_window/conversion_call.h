@@ -1,7 +1,7 @@
-// The one place where the converter window meets the conversion: the
-// formats it offers, where an input's output goes, and one conversion with
-// its outcome in the command line's words. Everything here is UTF-16 on
-// the window's side.
+// The one place where the converter window meets the application layer:
+// the formats it offers, where an input's output goes, and one conversion
+// with its outcome in the command line's words. Everything here is UTF-16
+// on the window's side.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@ struct FormatChoice {
   std::string name;        // "table", "csv", ...
   std::wstring extension;  // of the output: L".csv", ...
   bool takesRows = false;  // the rows choice applies (csv, xlsx)
+  bool appends = false;    // appended to the output (the table): nothing to replace
 };
 
 // The formats this build writes, in the command line's order; the first is

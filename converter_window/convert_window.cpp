@@ -244,6 +244,7 @@ void CConvertWindow::ShowChoicesEnabled() {
   const bool rows = idle && format != nullptr && format->takesRows;
   ::EnableWindow(GetDlgItem(IDC_ROWS), rows);
   ::EnableWindow(GetDlgItem(IDC_ROWS_LABEL), rows);
+  ::EnableWindow(GetDlgItem(IDC_OVERWRITE), idle && format != nullptr && !format->appends);
   const bool inFolder = IsDlgButtonChecked(m_hWnd, IDC_IN_FOLDER) == BST_CHECKED;
   ::EnableWindow(GetDlgItem(IDC_FOLDER), inFolder);
   ::EnableWindow(GetDlgItem(IDC_CHOOSE_FOLDER), idle && inFolder);

@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "conversion/processor/processor_features.h"
+
 // On Windows too: mingw's GCC spills 512-bit values to a stack that the
 // Windows ABI aligns to 16 bytes only, but the x64 toolchain has the
 // assembler write those moves as unaligned ones.
-#if defined(__GNUC__) && defined(__x86_64__)
+#if KORVANE_WIDE_TWINS
 #include <immintrin.h>
-#define KORVANE_HAVE_FOLDING 1
-#define KORVANE_FOLDING __attribute__((target("avx512f,vpclmulqdq,pclmul")))
+#define KORVANE_FOLDING KORVANE_TARGET(KORVANE_AVX512_CLMUL)
 #endif
 
 namespace korvane {
@@ -19,7 +20,7 @@ std::uint32_t LibdeflateCrc32(std::uint32_t crc, const unsigned char* data, std:
   return static_cast<std::uint32_t>(libdeflate_crc32(crc, data, size));
 }
 
-#ifdef KORVANE_HAVE_FOLDING
+#if KORVANE_WIDE_TWINS
 
 namespace {
 
@@ -115,28 +116,26 @@ KORVANE_FOLDING std::uint32_t FoldedCrc32Of(std::uint32_t crc, const unsigned ch
   return LibdeflateCrc32(0xffffffffu, last, 16 + size);
 }
 
+constexpr Crc32Way kFolded = {"folded", &FoldedCrc32Of};
+
 }  // namespace
 
-Crc32Function FoldedCrc32() { return &FoldedCrc32Of; }
+#endif  // KORVANE_WIDE_TWINS
 
-bool FoldedCrc32RunsHere() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") &&
-         __builtin_cpu_supports("pclmul");
+namespace {
+
+constexpr Crc32Way kLibdeflate = {"libdeflate", &LibdeflateCrc32};
+
+}  // namespace
+
+const FastPath<Crc32Way>& Crc32Path() {
+  static constexpr FastPath<Crc32Way> path{&kLibdeflate, KORVANE_WIDE_TWIN(&kFolded),
+                                           KORVANE_AVX512_CLMUL};
+  return path;
 }
 
-#else
-
-Crc32Function FoldedCrc32() { return nullptr; }
-
-bool FoldedCrc32RunsHere() { return false; }
-
-#endif  // KORVANE_HAVE_FOLDING
-
 std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t size) {
-  // Asked of the processor once; every later call takes the same way.
-  static const Crc32Function chosen = FoldedCrc32RunsHere() ? FoldedCrc32() : &LibdeflateCrc32;
-  return chosen(crc, data, size);
+  return Crc32Path().InUse()->crc32(crc, data, size);
 }
 
 }  // namespace korvane

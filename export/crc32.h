@@ -6,20 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/processor/processor_features.h"
+
 namespace korvane {
 
 // The CRC-32 of data following bytes whose CRC-32 is crc (0 before any),
-// the value libdeflate_crc32(crc, data, size) gives.
-// The way chosen once for this processor.
+// the value libdeflate_crc32(crc, data, size) gives, the way chosen for
+// this processor.
 std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t size);
 
-// The two ways, for tests and benchmarks: libdeflate's, and the folding,
-// which is null in a build for processors that cannot have it (not x86-64)
-// and runs only where FoldedCrc32RunsHere().
-using Crc32Function = std::uint32_t (*)(std::uint32_t crc, const unsigned char* data,
-                                        std::size_t size);
+// libdeflate's, with which the folding also ends.
 std::uint32_t LibdeflateCrc32(std::uint32_t crc, const unsigned char* data, std::size_t size);
-Crc32Function FoldedCrc32();
-bool FoldedCrc32RunsHere();
+
+// The two ways, for tests and benchmarks: libdeflate's (plain) and the
+// folding (wide), which is null in a build for processors that cannot have
+// it (not x86-64).
+struct Crc32Way {
+  const char* name;  // "libdeflate" or "folded"
+  std::uint32_t (*crc32)(std::uint32_t crc, const unsigned char* data, std::size_t size);
+};
+const FastPath<Crc32Way>& Crc32Path();
 
 }  // namespace korvane

@@ -219,7 +219,6 @@ ConversionResult WriteMatFile(const WaveRecord& record, const char* outputPath,
   }
   ConversionResult result = output.Finish();
   if (!result.ok()) return fail(result);
-  result.sampleBytesRead = phase.sampleBytesRead;
   result.rowsWritten = phase.sampleBytesRead / record.samples.width;
   return result;
 }

@@ -6,7 +6,7 @@ namespace korvane {
 
 ConversionResult WriteMatVersionFor(const WaveRecord& record, const char* outputPath,
                                     const ConversionOptions& options,
-                                    const MatWriter& writeMat73,
+                                    const RecordWriterFunction& writeMat73,
                                     std::uint64_t level5VariableLimit) {
   if (MatLevel5Holds(record.samples.count, level5VariableLimit)) {
     return WriteMatLevel5File(record, outputPath, options);

@@ -16,10 +16,18 @@
 
 namespace korvane {
 
-// Copies size bytes to out past the cache where the processor can (the
-// bytes before out's first 16-byte boundary through it).
-inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::size_t size) {
+// Plain stores: the way of a build for processors without stores past the
+// cache.
+inline void CopyWithCachedStores(unsigned char* out, const unsigned char* from, std::size_t size) {
+  std::memcpy(out, from, size);
+}
+inline void EndCopiesWithCachedStores() {}
+
 #if defined(__SSE2__)
+// Stores past the cache of 16 bytes each (the bytes before out's first
+// 16-byte boundary and after its last one are stored plainly).
+inline void CopyWithStreamingStores(unsigned char* out, const unsigned char* from,
+                                    std::size_t size) {
   std::size_t done = (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16;
   if (done > size) done = size;
   std::memcpy(out, from, done);
@@ -28,8 +36,18 @@ inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::si
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
   }
   std::memcpy(out + done, from + done, size - done);
+}
+// Orders the streaming stores before the stores after it.
+inline void EndCopiesWithStreamingStores() { _mm_sfence(); }
+#endif
+
+// Copies size bytes to out past the cache where the build's processors can
+// (every x86 build: SSE2 is in the baseline of both), else plainly.
+inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::size_t size) {
+#if defined(__SSE2__)
+  CopyWithStreamingStores(out, from, size);
 #else
-  std::memcpy(out, from, size);
+  CopyWithCachedStores(out, from, size);
 #endif
 }
 
@@ -37,7 +55,9 @@ inline void CopyPastCache(unsigned char* out, const unsigned char* from, std::si
 // to the other thread).
 inline void EndCopiesPastCache() {
 #if defined(__SSE2__)
-  _mm_sfence();
+  EndCopiesWithStreamingStores();
+#else
+  EndCopiesWithCachedStores();
 #endif
 }
 

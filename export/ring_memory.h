@@ -17,7 +17,8 @@ struct RingMemoryRelease {
 using RingMemory = std::unique_ptr<unsigned char[], RingMemoryRelease>;
 
 // At least bytes of memory, aligned to 2 MiB (on Windows to the 64 KiB its
-// allocations have) and not cleared beyond what the system does; throws std::bad_alloc when there is none, as new does.
+// allocations have) and not cleared beyond what the system does; throws std::bad_alloc when there
+// is none, as new does.
 RingMemory AllocateRingMemory(std::size_t bytes);
 
 }  // namespace korvane

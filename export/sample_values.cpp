@@ -4,16 +4,16 @@
 #include <type_traits>
 
 #include "conversion/input/derived_quantities.h"
+#include "conversion/processor/processor_features.h"
 #include "export/past_cache.h"
 
 // The loops below are built twice, for processors with AVX2 and for any,
-// and one of the two is chosen once (SampleValueLoopsInUse): the same
-// operations in wider registers, so the same values. The compiler's own
-// clones (target_clones) would choose through the loader, which the Windows
+// and one of the two is chosen (SampleValuePath): the same operations in
+// wider registers, so the same values. The compiler's own clones
+// (target_clones) would choose through the loader, which the Windows
 // toolchain has not; explicit twins work with both.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define KORVANE_HAVE_WIDE_LOOPS 1
-#define KORVANE_WIDE_LOOPS __attribute__((target("avx2")))
+#if KORVANE_WIDE_TWINS
+#define KORVANE_WIDE_LOOPS KORVANE_TARGET(KORVANE_AVX2)
 #endif
 // What the loops are made of is inlined into each twin, and so compiled
 // for that twin's registers.
@@ -169,7 +169,7 @@ void FillAmplitudesPlain(double step, const SampleView& block, float* amplitudes
 constexpr SampleValueLoops kPlainLoops = {"plain", &PutTimesPlain, &PutAmplitudesPlain,
                                           &FillTimesPlain, &FillAmplitudesPlain};
 
-#ifdef KORVANE_HAVE_WIDE_LOOPS
+#if KORVANE_WIDE_TWINS
 KORVANE_WIDE_LOOPS void PutTimesWide(double timeStep, std::int64_t firstSample, std::int64_t count,
                                      unsigned char* out) {
   PutTimes(timeStep, firstSample, count, out);
@@ -192,44 +192,31 @@ constexpr SampleValueLoops kWideLoops = {"wide", &PutTimesWide, &PutAmplitudesWi
 
 }  // namespace
 
-const SampleValueLoops& PlainSampleValueLoops() { return kPlainLoops; }
-
-#ifdef KORVANE_HAVE_WIDE_LOOPS
-const SampleValueLoops* WideSampleValueLoops() { return &kWideLoops; }
-bool WideSampleValueLoopsRunHere() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-#else
-const SampleValueLoops* WideSampleValueLoops() { return nullptr; }
-bool WideSampleValueLoopsRunHere() { return false; }
-#endif
-
-const SampleValueLoops& SampleValueLoopsInUse() {
-  // Asked of the processor once; every later call gets the same loops.
-  static const SampleValueLoops& chosen =
-      WideSampleValueLoopsRunHere() ? *WideSampleValueLoops() : kPlainLoops;
-  return chosen;
+const FastPath<SampleValueLoops>& SampleValuePath() {
+  static constexpr FastPath<SampleValueLoops> path{&kPlainLoops, KORVANE_WIDE_TWIN(&kWideLoops),
+                                                   KORVANE_AVX2};
+  return path;
 }
 
 void PutSampleTimes(double timeStep, std::int64_t firstSample, std::int64_t count,
                     unsigned char* out) {
-  SampleValueLoopsInUse().putTimes(timeStep, firstSample, count, out);
+  SampleValuePath().InUse()->putTimes(timeStep, firstSample, count, out);
 }
 
 void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned char* out) {
-  SampleValueLoopsInUse().putAmplitudes(amplitudeStep, block, out);
+  SampleValuePath().InUse()->putAmplitudes(amplitudeStep, block, out);
 }
 
 void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
                      double* times, ValueStores stores) {
-  SampleValueLoopsInUse().fillTimes(record.quantities.timeStep, firstSample, count, times, stores);
+  SampleValuePath().InUse()->fillTimes(record.quantities.timeStep, firstSample, count, times,
+                                       stores);
 }
 
 void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes,
                           ValueStores stores) {
-  SampleValueLoopsInUse().fillAmplitudes(record.quantities.amplitudeStep, block, amplitudes,
-                                         stores);
+  SampleValuePath().InUse()->fillAmplitudes(record.quantities.amplitudeStep, block, amplitudes,
+                                            stores);
 }
 
 }  // namespace korvane

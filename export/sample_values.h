@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "conversion/input/wave_record.h"
+#include "conversion/processor/processor_features.h"
 
 namespace korvane {
 
@@ -31,7 +32,7 @@ void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned
 // The loops behind the four functions above, with their contracts (the
 // record given as its steps), built twice: plainly, and in the AVX2
 // registers of x86-64 processors that have them. The functions above take
-// the loops chosen once for this processor; tests call each directly.
+// the loops chosen for this processor; tests call each directly.
 struct SampleValueLoops {
   const char* name;  // "wide" or "plain"
   void (*putTimes)(double timeStep, std::int64_t firstSample, std::int64_t count,
@@ -42,12 +43,8 @@ struct SampleValueLoops {
   void (*fillAmplitudes)(double amplitudeStep, const SampleView& block, float* amplitudes,
                          ValueStores stores);
 };
-const SampleValueLoops& PlainSampleValueLoops();
-// Null in a build for processors that cannot have them (not x86-64); they
-// run only where WideSampleValueLoopsRunHere().
-const SampleValueLoops* WideSampleValueLoops();
-bool WideSampleValueLoopsRunHere();
-// The loops chosen for this processor, on the first call and kept.
-const SampleValueLoops& SampleValueLoopsInUse();
+// The loops: the wide ones where they run (null in a build for processors
+// that cannot have them, not x86-64), else the plain ones.
+const FastPath<SampleValueLoops>& SampleValuePath();
 
 }  // namespace korvane

@@ -194,7 +194,6 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   }
   ConversionResult result = output.Finish();
   if (!result.ok()) return result;
-  result.sampleBytesRead = visited.sampleBytesRead;
   result.rowsWritten = frames;
   return result;
 }

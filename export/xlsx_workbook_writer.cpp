@@ -320,7 +320,6 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   ConversionResult result = output.Finish();
   if (!result.ok()) return result;
   result.rowsWritten = extent.rows;
-  result.sampleBytesRead = data.sampleBytesRead;
   return result;
 }
 

@@ -7,8 +7,9 @@
 
 #include <pybind11/numpy.h>
 
-#include "cli/failure_message.h"
-#include "cli/file_checks.h"
+#include "application/convert_request.h"
+#include "application/failure_message.h"
+#include "application/file_checks.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/input/wave_reader.h"
 #include "export/ring_memory.h"
@@ -22,18 +23,17 @@ namespace korvane::python {
 
 namespace {
 
-std::int64_t SampleByteLimit(bool whole) {
-  return whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
-}
+using application::SampleByteLimit;
 
 [[noreturn]] void Fail(const ConversionResult& result, const std::string& path) {
   // Only the input's failures come here: no output to name.
-  throw ConversionFailure{result.systemError, cli::FailureReason(result, ""), path};
+  throw ConversionFailure{result.systemError, application::FailureReason(result, ""), path};
 }
 
 // A folder is refused in korvane-convert's words before it is opened.
 void RefuseFolder(const std::string& path) {
-  if (cli::IsFolder(path)) throw ConversionFailure{EISDIR, cli::FolderInputReason(), path};
+  if (application::IsFolder(path))
+    throw ConversionFailure{EISDIR, application::FolderInputReason(), path};
 }
 
 // start:stop as PySlice_Unpack gives it, before the record's count is known.
@@ -145,7 +145,7 @@ pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::
     } catch (const std::bad_alloc&) {
       ConversionResult noMemory;
       noMemory.status = ConversionStatus::kBufferUnavailable;
-      throw ConversionFailure{ENOMEM, cli::FailureReason(noMemory, ""), path};
+      throw ConversionFailure{ENOMEM, application::FailureReason(noMemory, ""), path};
     }
     filled = FillCaptureArrays(record, window, reinterpret_cast<double*>(times.get()),
                                reinterpret_cast<float*>(amplitudes.get()), cancel, nullptr);

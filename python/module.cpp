@@ -20,8 +20,9 @@ PYBIND11_MODULE(_korvane, module) {
   module.def("describe", &korvane::python::DescribeCapture, py::arg("path"), py::arg("whole"),
              "The record's fields without its samples.");
   module.def("convert", &korvane::python::ConvertCapture, py::arg("input"), py::arg("output"),
-             py::arg("options"), py::arg("progress"),
-             "Converts input into output as korvane-convert OPTIONS -o OUTPUT INPUT does.");
+             py::arg("format"), py::arg("overwrite"), py::arg("rows"), py::arg("whole"),
+             py::arg("progress"),
+             "Converts input into output as korvane-convert -f FORMAT -o OUTPUT INPUT does.");
   module.def("scale_raw_samples", &korvane::python::ScaleRawSamples, py::arg("raw"),
              py::arg("amplitude_step"), "The amplitudes of raw int16 or int32 samples.");
   module.def("sample_times", &korvane::python::SampleTimesOf, py::arg("time_step"),

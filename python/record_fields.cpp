@@ -1,6 +1,6 @@
 #include "python/record_fields.h"
 
-#include "cli/output_naming.h"
+#include "application/output_naming.h"
 #include "conversion/job/local_clock.h"
 #include "conversion/table/sample_summary.h"
 #include "export/record_settings.h"
@@ -10,7 +10,7 @@ namespace korvane::python {
 pybind11::dict RecordFields(const WaveRecord& record, const std::string& path, bool truncated) {
   // As the exports describe it: the input's name as korvane-convert names it.
   RecordSettingsRequest request;
-  request.fileName = cli::FileNamePart(path);
+  request.fileName = application::FileNamePart(path);
   request.samplesTruncated = truncated;
   if (!ReadSystemLocalClock(&request.now)) request.now = LocalDateTime{};
   const DerivedQuantities& q = record.quantities;

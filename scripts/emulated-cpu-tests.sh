@@ -2,10 +2,10 @@
 # The core test suite once more on an emulated processor without the
 # 512-bit registers (qemu-x86_64 -cpu Haswell-noTSX: AVX2, no AVX-512), so
 # that production code takes the plain backends of the fast paths that this
-# machine's processor would not choose, and the tests check them there.
-# KORVANE_WIDE_REGISTERS_HIDDEN tells the tests that a wide backend may not
-# run (elsewhere they fail); the korvane-convert the tests start runs under
-# the same processor model, through a wrapper they are given (KORVANE_CLI).
+# machine's processor would not choose, and the tests check them there. The
+# tests of a wide twin this processor cannot run say so and skip, as on any
+# such machine; the korvane-convert the tests start runs under the same
+# processor model, through a wrapper they are given (KORVANE_CLI).
 #   scripts/emulated-cpu-tests.sh [BUILD_DIR] [GTEST_FILTER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +25,5 @@ exec qemu-x86_64 -cpu $cpu '$build/cli/korvane-convert' "\$@"
 EOF2
 chmod +x "$wrapper_dir/korvane-convert"
 
-export KORVANE_WIDE_REGISTERS_HIDDEN=1 KORVANE_CLI=$wrapper_dir/korvane-convert
+export KORVANE_CLI=$wrapper_dir/korvane-convert
 qemu-x86_64 -cpu "$cpu" "$build/tests/korvane_tests" --gtest_brief=1 ${filter:+"--gtest_filter=$filter"}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The unit tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# threaded code's tests under ThreadSanitizer.
+# Every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# unit suites (label unit: every gtest case, so every threaded one, and the
+# converter they start) under ThreadSanitizer; the tsan test preset holds
+# that filter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +15,5 @@ echo "== tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan_suppressions.txt:print_suppressions=0 \
   ctest --preset asan -j "$jobs"
-echo "== threaded tests under TSan"
-TSAN_OPTIONS=halt_on_error=1 \
-  ctest --preset tsan -j "$jobs" -R 'OrderedBlockPipeline|CsvTable|ConversionJob|CliProgress|PieceWriter|ConvertedBlocks|StoredZipArchive|MatWavWriters|MatLevel5Writer'
+echo "== unit suites under TSan"
+TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -j "$jobs"

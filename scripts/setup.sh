@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need (Debian packages only).
+# The one step that changes the machine, all of it idempotent: Debian
+# packages (and the i386 architecture, a backports or deb-src apt source where
+# needed), the binfmt_misc entry for i386 programs, zlib1.dll in Wine's
+# folders, the locales, and the Windows libraries' cache. The tests change
+# nothing of the machine themselves but the release check, which installs
+# and removes the .deb (scripts/check-release.sh).
 set -euo pipefail
 
 packages=(
@@ -8,7 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   wine wine64 wine32:i386 libz-mingw-w64 libz-mingw-w64-dev
   xvfb xdotool x11-utils locales fonts-wqy-microhei imagemagick librsvg2-bin pngquant optipng
-  clang libclang-rt-14-dev tmux python3
+  clang libclang-rt-14-dev clang-format-14 tmux python3
   dpkg-dev man-db bash-completion unzip faketime
   libxlsxwriter-dev pkg-config
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
@@ -146,4 +152,4 @@ if [[ $missing_locale == 1 ]]; then locale-gen >/dev/null; fi
 
 # The exports' libraries for the Windows builds, cross-built from Debian's
 # source packages into a cache outside the clone (once per source version).
-"$(dirname "$0")/build-windows-libs.sh"
+bash "$(dirname "$0")/build-windows-libs.sh"

@@ -10,6 +10,10 @@
 namespace korvane::cli {
 namespace {
 
+using application::FormatNamed;
+using application::OutputFormat;
+using application::OutputFormats;
+
 using Arguments = std::vector<std::string>;
 
 struct AcceptedCase {
@@ -167,8 +171,8 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
     const OutputFormat* format = FormatNamed(c.format);
     ASSERT_NE(format, nullptr);
     if (!format->inThisBuild()) {
-      EXPECT_EQ(outcome.error, std::string("--format ") + c.format +
-                                   " is not in this build (the Windows one): use --format csv");
+      EXPECT_EQ(outcome.error,
+                std::string("--format ") + c.format + " is not in this build: use --format csv");
       continue;
     }
     ASSERT_TRUE(outcome.ok) << outcome.error;

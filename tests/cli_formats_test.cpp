@@ -25,7 +25,7 @@
 #include <atomic>
 #endif
 
-#include "cli/command_line.h"
+#include "application/output_format.h"
 #include "tests/cli_process.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
@@ -142,7 +142,7 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
     std::string shown;
     for (const std::string& option : c.options) shown += " " + option;
     SCOPED_TRACE("korvane-convert" + shown);
-    if (c.needsExports && !cli::FormatNamed("npz")->inThisBuild()) continue;
+    if (c.needsExports && !application::FormatNamed("npz")->inThisBuild()) continue;
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.begin(), "-q");
     arguments.push_back("cap.wfm");
@@ -189,7 +189,7 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
 TEST(CliFormats, APipeWithOnlyAHeaderHasNoSamples) {
   for (const char* format : {"table", "npz"}) {
     SCOPED_TRACE(format);
-    if (std::string(format) == "npz" && !cli::FormatNamed("npz")->inThisBuild()) continue;
+    if (std::string(format) == "npz" && !application::FormatNamed("npz")->inThisBuild()) continue;
     ScratchDir dir;
     CliRun run;
     {
@@ -230,10 +230,10 @@ TEST(CliFormats, FormatAndNameFollowTheOptionsAndTheOutputName) {
     WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
     const CliRun run = RunCli(c.arguments, dir.path().string());
     const bool workbook = c.beginning == "PK";
-    if (workbook && !cli::FormatNamed("xlsx")->inThisBuild()) {
+    if (workbook && !application::FormatNamed("xlsx")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
-                kPrefix + "--format xlsx is not in this build (the Windows one): use --format csv");
+                kPrefix + "--format xlsx is not in this build: use --format csv");
       EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
       continue;
     }
@@ -274,11 +274,10 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
     ScratchDir dir;
     WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(10));
     const CliRun run = RunCli(c.arguments, dir.path().string());
-    if (!c.format.empty() && !cli::FormatNamed("npz")->inThisBuild()) {
+    if (!c.format.empty() && !application::FormatNamed("npz")->inThisBuild()) {
       EXPECT_EQ(run.exitCode, 2);
       EXPECT_EQ(FirstLine(run.err),
-                kPrefix + "--format " + c.format +
-                    " is not in this build (the Windows one): use --format csv");
+                kPrefix + "--format " + c.format + " is not in this build: use --format csv");
       EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"cap1.wfm"});
       continue;
     }
@@ -298,7 +297,7 @@ TEST(CliFormats, BinaryExportsAreChosenAndNamedLikeTheOtherNewFiles) {
   }
 }
 
-#ifdef KORVANE_HAVE_EXPORTS
+#if defined(KORVANE_HAVE_LIBDEFLATE) && defined(KORVANE_HAVE_SNDFILE)
 // A time step that gives no sample rate: sr and wav refuse that input in
 // one line and go on with the next; npz stores the step as it is.
 TEST(CliFormats, NoSampleRateRefusesSrAndWavButNotNpz) {
@@ -347,14 +346,14 @@ TEST(CliFormats, NoSampleRateRefusesSrAndWavButNotNpz) {
 TEST(CliFormats, EveryFormatNeedsASampleRateExactlyWhenItsDescriptorSaysSo) {
   WaveFileBuilder zeroStep = WaveFileBuilder::WorkedExample().horizontalScale(0.0);
   for (int i = 0; i < 10; ++i) zeroStep.add16(static_cast<std::int16_t>(i));
-  for (const cli::OutputFormat* format : cli::OutputFormats()) {
+  for (const application::OutputFormat* format : application::OutputFormats()) {
     SCOPED_TRACE(format->name);
     if (!format->inThisBuild()) continue;
     ScratchDir dir;
     WriteWholeFile(dir.file("in.wfm"), zeroStep.str());
     const CliRun run = RunCli({"-q", "-f", format->name, "in.wfm"}, dir.path().string());
     const std::string output = std::string("in") + format->extension;
-    if (format->has(cli::kNeedsSampleRate)) {
+    if (format->has(application::kNeedsSampleRate)) {
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_NE(run.err.find("no sample rate"), std::string::npos) << run.err;
       EXPECT_FALSE(std::filesystem::exists(dir.file(output)));
@@ -459,7 +458,8 @@ TEST(CliFormats, PlotOfNonFiniteStepsDrawsSampleNumbersAndCounts) {
 // stores (sr keeps settings.json uncompressed near its start): a file just
 // past the cap was cut, one that fills it exactly was not.
 TEST(CliFormats, ExportSettingsSayWhetherTheInputWasCut) {
-  if (!cli::FormatNamed("npz")->inThisBuild()) GTEST_SKIP() << "no binary exports in this build";
+  if (!application::FormatNamed("npz")->inThisBuild())
+    GTEST_SKIP() << "no binary exports in this build";
   const struct {
     std::uintmax_t sampleBytes;
     bool whole;
@@ -529,7 +529,7 @@ TEST(CliFormats, ExistingOutputIsRefusedUnlessOverwriteIsGiven) {
 // this build has them.
 std::vector<std::string> NewFileFormats() {
   std::vector<std::string> formats = {"csv"};
-  if (cli::FormatNamed("npz")->inThisBuild())
+  if (application::FormatNamed("npz")->inThisBuild())
     formats.insert(formats.end(), {"npz", "mat", "sr", "wav"});
   return formats;
 }
@@ -569,9 +569,9 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
     SCOPED_TRACE(format);
     const std::string output = "cap1." + format;
     WriteWholeFile(dir.file(output), "earlier\n");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && trap '' XFSZ && ulimit -f 100 && exec '" + testing::CliProgram() +
-                                "' -f " + format + " --overwrite cap1.wfm 2>err";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 100 && exec '" +
+        testing::CliProgram() + "' -f " + format + " --overwrite cap1.wfm 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -11,6 +11,9 @@
 namespace korvane::cli {
 namespace {
 
+using application::InfoEntry;
+using application::ReportField;
+
 TEST(InfoJson, StringsAreEscapedAsJsonRequires) {
   const struct {
     std::string text;

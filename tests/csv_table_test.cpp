@@ -215,10 +215,10 @@ TEST(CsvTable, BlocksFormattedOnThreadsJoinIntoTheSameTable) {
   LocalDateTime now;
   FixedClock(&now);
   // In one go with each backend of the batches: the same texts.
-  for (const ExponentialBatches* batches : testing::ExponentialBatchBackends()) {
-    SCOPED_TRACE(batches->name);
+  for (const ExponentialBatches* batches : testing::RowBatchWays()) {
+    SCOPED_TRACE(testing::RowBatchWayName(batches));
     const TableRowFormatter formatter(ComputeDerivedQuantities(header),
-                                      wave.bytes().data() + kHeaderSize, kRows, now, *batches);
+                                      wave.bytes().data() + kHeaderSize, kRows, now, batches);
     std::vector<char> text(kRows * TableRowFormatter::kMaxRowLength);
     char* end = formatter.AppendRows(0, kRows, formatter.AppendTitleRow(text.data()));
     EXPECT_TRUE(SameRows(
@@ -245,10 +245,10 @@ TEST(CsvTable, TimeColumnSharesTextsOnlyWhereEveryRowPrintsTheSame) {
         expected.append(number, FormatExponentialExact(static_cast<double>(i) * step, number));
         expected += ",0.000000e+000,\n";
       }
-      for (const ExponentialBatches* batches : testing::ExponentialBatchBackends()) {
-        SCOPED_TRACE(batches->name);
+      for (const ExponentialBatches* batches : testing::RowBatchWays()) {
+        SCOPED_TRACE(testing::RowBatchWayName(batches));
         const TableRowFormatter formatter(quantities, samples.data(), start + 1000, LocalDateTime{},
-                                          *batches);
+                                          batches);
         std::vector<char> text(1000 * TableRowFormatter::kMaxSampleRowLength);
         const char* end = formatter.AppendRows(start, start + 1000, text.data());
         EXPECT_TRUE(SameRows(

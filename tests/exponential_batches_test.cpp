@@ -1,5 +1,5 @@
-// Texts made a batch at a time, by each backend (the wide one and its plain
-// twin): every time and amplitude text a batch hands out is the exact
+// Texts made a batch at a time, by each backend (the wide one and its
+// reference): every time and amplitude text a batch hands out is the exact
 // formatter's, including values next to rounding boundaries, across
 // decades, at the ends of the quick range and in a batch's short last
 // group; and a value the batch cannot decide is left to the full path
@@ -25,9 +25,8 @@
 namespace korvane {
 namespace {
 
-using ExponentialBatchesTest =
-    testing::FastPathBackendTest<ExponentialBatches, PlainExponentialBatches,
-                                 WideExponentialBatches, WideExponentialBatchesRunHere>;
+using ExponentialBatchesTest = testing::FastPathTwinTest<ExponentialBatches, ExponentialBatchPath,
+                                                         ReferenceExponentialBatches>;
 
 std::string Exact(double value) {
   char text[kMaxExponentialLength];
@@ -88,7 +87,7 @@ TEST_P(ExponentialBatchesTest, TimeTextsAreExactAcrossDecadesAndRoundingBoundari
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step) + " from row " + std::to_string(c.first));
-    const int made = CheckTimes(backend(), c.step, c.first, c.count);
+    const int made = CheckTimes(twin(), c.step, c.first, c.count);
     if (c.mostlyQuick) {
       EXPECT_GE(made, c.count * 9 / 10);
     }
@@ -101,7 +100,7 @@ TEST_P(ExponentialBatchesTest, TimeTextsStayExactOnRandomStepsAndRows) {
   std::uniform_int_distribution<std::int64_t> row(1, std::int64_t{1} << 31);
   for (int i = 0; i < 2000; ++i) {
     const double step = std::pow(10.0, logStep(random)) * (i % 2 == 0 ? 1.0 : -1.0);
-    CheckTimes(backend(), step, row(random), 64);
+    CheckTimes(twin(), step, row(random), 64);
   }
 }
 
@@ -170,14 +169,14 @@ TEST_P(ExponentialBatchesTest, AmplitudeTextsAreExactForEveryKindOfSampleAndStep
                           std::numeric_limits<double>::quiet_NaN()};
   for (double step : steps) {
     SCOPED_TRACE("step " + std::to_string(step));
-    const int made = CheckAmplitudes(backend(), samples, step);
+    const int made = CheckAmplitudes(twin(), samples, step);
     // Ordinary steps leave only zero and rare boundary cases to the full path.
     if (std::isfinite(step) && std::fabs(step) >= 1e-20 && std::fabs(step) <= 1.0) {
       EXPECT_GE(made, 200);
     }
   }
   // A short batch: the last group of eight is partly empty.
-  CheckAmplitudes(backend(), std::vector<std::int32_t>(samples.begin(), samples.begin() + 13),
+  CheckAmplitudes(twin(), std::vector<std::int32_t>(samples.begin(), samples.begin() + 13),
                   4.65e-9);
 }
 
@@ -190,7 +189,7 @@ TEST_P(ExponentialBatchesTest, AmplitudesNextToRoundingBoundariesAreLeftOrMadeEx
     for (std::int32_t d = -3; d <= 3; ++d) samples.push_back(base * 8 + d);
   }
   for (double step : {0.125, 0.125e-7, 1e-7, 0.1, 0.3, 1.0 / 3.0})
-    CheckAmplitudes(backend(), samples, step);
+    CheckAmplitudes(twin(), samples, step);
 }
 
 TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
@@ -213,7 +212,7 @@ TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
     }
     // Every one is a tie the batch decides itself, the same way as the exact
     // path; a batch that still left them to it would pass the comparison.
-    EXPECT_EQ(CheckAmplitudes(backend(), samples, c.step), 256);
+    EXPECT_EQ(CheckAmplitudes(twin(), samples, c.step), 256);
   }
   // Next to the ties: a float just above or below one is no tie at all.
   std::vector<std::int32_t> near;
@@ -221,12 +220,12 @@ TEST_P(ExponentialBatchesTest, ExactTiesAreMadeAndRoundedAwayFromZero) {
     for (std::int32_t d = -2; d <= 2; ++d) near.push_back(base + d);
   }
   for (double step : {0.5, 0.5 + 1e-16, 0.5 - 1e-16, 0.1, 0.05, 4e-2})
-    CheckAmplitudes(backend(), near, step);
+    CheckAmplitudes(twin(), near, step);
   // A capture's range of a 32-bit record scaled by 0.04, at random.
   std::mt19937_64 random(11);
   std::vector<std::int32_t> wide(4096);
   for (std::int32_t& sample : wide) sample = static_cast<std::int32_t>(random());
-  EXPECT_GE(CheckAmplitudes(backend(), wide, 0.04), 4000);
+  EXPECT_GE(CheckAmplitudes(twin(), wide, 0.04), 4000);
 }
 
 // The text AppendQuickRows should write for rows k..count-1.
@@ -258,8 +257,8 @@ TEST_P(ExponentialBatchesTest, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWith
   const double step = 2e-9;
   const DecadeTimeTexts decade(step, 5000000);
   std::vector<std::uint64_t> time(kRows), digits(kRows), exponents(kRows);
-  backend().timeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
-  backend().amplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
+  twin().timeDigitBatch(5000000, kRows, step, decade.scale(), TimeRuns::kShort, time.data());
+  twin().amplitudeTextBatch32(bytes.data(), kRows, 1e-3, digits.data(), exponents.data());
   for (int k = 0; k < kRows; ++k) {
     ASSERT_NE(time[static_cast<std::size_t>(k)], 0u);
     ASSERT_NE(digits[static_cast<std::size_t>(k)], 0u);
@@ -286,8 +285,8 @@ TEST_P(ExponentialBatchesTest, QuickRowsAreTheTextsJoinedAndStopBeforeAGroupWith
     if (c.slowAmplitude >= 0) d[static_cast<std::size_t>(c.slowAmplitude)] = 0;
     std::vector<char> buffer(kRows * 34 + 64, 'x');
     char* out = buffer.data();
-    const int written = backend().appendQuickRows(t.data(), decade.exponentWord(), d.data(),
-                                                  exponents.data(), c.count, &out);
+    const int written = twin().appendQuickRows(t.data(), decade.exponentWord(), d.data(),
+                                               exponents.data(), c.count, &out);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(std::string(buffer.data(), out), ScalarRows(t, decade.exponentWord(), d, exponents, 0,
                                                           static_cast<std::size_t>(c.written)));
@@ -310,9 +309,9 @@ TEST(ExponentialBatches, SplitQuickTextTakesBackOnlyTextsThatAreWrittenTheSame) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ExponentialBatchesTest,
-                         ::testing::ValuesIn(ExponentialBatchesTest::Backends()),
-                         ExponentialBatchesTest::BackendName);
+INSTANTIATE_TEST_SUITE_P(Twins, ExponentialBatchesTest,
+                         ::testing::ValuesIn(ExponentialBatchesTest::Twins()),
+                         ExponentialBatchesTest::TwinName);
 
 }  // namespace
 }  // namespace korvane

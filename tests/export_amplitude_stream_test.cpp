@@ -2,7 +2,7 @@
 // pieces of any size: the legacy table's floats in order (a float split
 // across two pieces too), and the samples' end, a cancel and a short input
 // told apart.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/amplitude_stream.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // block once, in order, with its first sample and count, whatever the ring's
 // size; a cancel ends the walk as such; and a caller that stops taking
 // blocks (its library failed) does not wait for the walk to finish.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/converted_blocks.h"
 
 #include <gtest/gtest.h>

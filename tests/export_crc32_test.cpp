@@ -5,7 +5,7 @@
 // bytes beyond them), from unaligned starts and after bytes already
 // checksummed; and the check value everyone quotes, through the way
 // production code takes.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_LIBDEFLATE
 #include "export/crc32.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ std::uint32_t BitwiseCrc32(std::uint32_t crc, const unsigned char* data, std::si
   return ~crc;
 }
 
-void ExpectSameAsBitwise(Crc32Function crc32) {
+void ExpectSameAsBitwise(const Crc32Way& way) {
+  const auto crc32 = way.crc32;
   std::vector<unsigned char> data((1 << 17) + 300);
   for (std::size_t i = 0; i < data.size(); ++i) {
     data[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
@@ -57,15 +58,14 @@ TEST(Crc32, CheckValue) {
 }
 
 TEST(Crc32, LibdeflatesIsTheBitwiseCrcForEveryShapeOfInput) {
-  ExpectSameAsBitwise(&LibdeflateCrc32);
+  ExpectSameAsBitwise(*Crc32Path().plain);
 }
 
 TEST(Crc32, FoldedIsTheBitwiseCrcForEveryShapeOfInput) {
-  if (FoldedCrc32() == nullptr) GTEST_SKIP() << "no folding in a build for this processor family";
-  KORVANE_REQUIRE_WIDE_BACKEND(FoldedCrc32RunsHere(), "the folded CRC-32");
-  ExpectSameAsBitwise(FoldedCrc32());
+  KORVANE_REQUIRE_WIDE_TWIN(Crc32Path(), "the folded CRC-32");
+  ExpectSameAsBitwise(*Crc32Path().wide);
 }
 
 }  // namespace
 }  // namespace korvane
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_LIBDEFLATE

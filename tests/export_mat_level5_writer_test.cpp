@@ -3,7 +3,7 @@
 // of every value, the settings struct field by field), its columns are the
 // table's values bit for bit, and a record past Level 5's limit goes to the
 // 7.3 writer, or is refused where there is none.
-#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT73)  // read back with matio
+#ifdef KORVANE_HAVE_MATIO  // read back with matio
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -135,8 +135,7 @@ TEST(MatLevel5Writer, LoadsAsThe73FileOfTheSameRecordWithTheTablesValues) {
     const WaveRecord record = testing::RecordOfFileBytes(wave.bytes());
     const std::string level5 = dir.file("level5.mat");
     const std::string mat73 = dir.file("mat73.mat");
-    const ConversionResult written =
-        WriteMatLevel5File(record, level5.c_str(), Options());
+    const ConversionResult written = WriteMatLevel5File(record, level5.c_str(), Options());
     ASSERT_TRUE(written.ok()) << static_cast<int>(written.status) << " " << written.systemError;
     ASSERT_TRUE(WriteMatFile(record, mat73.c_str(), Options()).ok());
     EXPECT_EQ(written.rowsWritten, c.count);
@@ -214,7 +213,8 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     const std::string out = dir.file("out.mat");
-    const MatWriter mat73 = c.has73 ? MatWriter(&WriteMatFile) : MatWriter();
+    const RecordWriterFunction mat73 =
+        c.has73 ? RecordWriterFunction(&WriteMatFile) : RecordWriterFunction();
     const ConversionResult result =
         WriteMatVersionFor(record, out.c_str(), Options(), mat73, c.limit);
     if (c.version == 0) {
@@ -240,4 +240,4 @@ TEST(MatLevel5Writer, ARecordPastTheLimitIsMat73OrRefused) {
 }  // namespace
 }  // namespace korvane
 
-#endif  // KORVANE_HAVE_EXPORTS && KORVANE_HAVE_MAT73
+#endif  // KORVANE_HAVE_MATIO

@@ -2,7 +2,7 @@
 // byte handed over arrives once and in order, whatever the ring's size and
 // however full the pieces; a failing output stops the writing at its first
 // failure, which Finish reports, and the maker is never left waiting.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/piece_writer.h"
 
 #include <gtest/gtest.h>

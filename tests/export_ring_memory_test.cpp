@@ -2,7 +2,7 @@
 // written and read back, it starts on a 2 MiB boundary (so that it can lie
 // on huge pages; on Windows on the 64 KiB of its allocations), and blocks
 // held at once do not overlap.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/ring_memory.h"
 
 #include <gtest/gtest.h>
@@ -42,4 +42,4 @@ TEST(RingMemory, EverySizeIsWholeAlignedAndApart) {
 
 }  // namespace
 }  // namespace korvane
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_NLOHMANN_JSON

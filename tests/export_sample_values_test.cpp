@@ -4,7 +4,7 @@
 // both widths; filled through the cache and past it (blocks longer than the
 // values staged at a time), and put as file bytes, at aligned and unaligned
 // places.
-#ifdef KORVANE_HAVE_EXPORTS
+#ifdef KORVANE_HAVE_NLOHMANN_JSON
 #include "export/sample_values.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,7 @@ namespace {
 
 using testing::SameBits;
 
-using SampleValuesTest =
-    testing::FastPathBackendTest<SampleValueLoops, PlainSampleValueLoops, WideSampleValueLoops,
-                                 WideSampleValueLoopsRunHere>;
+using SampleValuesTest = testing::FastPathTwinTest<SampleValueLoops, SampleValuePath>;
 
 // The extremes of each width, the values next to zero (past 2^24 a 32-bit
 // sample loses bits through float, as in the table), and noise.
@@ -54,9 +52,9 @@ TEST_P(SampleValuesTest, TimesAreSampleTimeAtAnyOffset) {
   std::vector<unsigned char> put(8 * (kCount + 1));
   testing::ForEachValueBlock(kCount, [&](const testing::ValueBlock& block) {
     record.quantities.timeStep = block.timeStep;
-    backend().fillTimes(block.timeStep, block.first, block.count, times.data() + block.at,
-                        block.stores);
-    backend().putTimes(block.timeStep, block.first, block.count, put.data() + block.at);
+    twin().fillTimes(block.timeStep, block.first, block.count, times.data() + block.at,
+                     block.stores);
+    twin().putTimes(block.timeStep, block.first, block.count, put.data() + block.at);
     for (std::int64_t k = 0; k < block.count; ++k) {
       double stored;
       std::memcpy(&stored, put.data() + block.at + 8 * k, sizeof stored);
@@ -78,9 +76,9 @@ TEST_P(SampleValuesTest, AmplitudesAreSampleAmplitudeForBothWidths) {
     std::vector<unsigned char> put(4 * (count + 1));
     for (const ValueStores stores : {ValueStores::kCached, ValueStores::kPastCache}) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
-        backend().fillAmplitudes(record.quantities.amplitudeStep, record.samples,
-                                 amplitudes.data() + at, stores);
-        backend().putAmplitudes(record.quantities.amplitudeStep, record.samples, put.data() + at);
+        twin().fillAmplitudes(record.quantities.amplitudeStep, record.samples,
+                              amplitudes.data() + at, stores);
+        twin().putAmplitudes(record.quantities.amplitudeStep, record.samples, put.data() + at);
         for (std::int64_t i = 0; i < count; ++i) {
           float stored;
           std::memcpy(&stored, put.data() + at + 4 * i, sizeof stored);
@@ -93,10 +91,9 @@ TEST_P(SampleValuesTest, AmplitudesAreSampleAmplitudeForBothWidths) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SampleValuesTest,
-                         ::testing::ValuesIn(SampleValuesTest::Backends()),
-                         SampleValuesTest::BackendName);
+INSTANTIATE_TEST_SUITE_P(Twins, SampleValuesTest, ::testing::ValuesIn(SampleValuesTest::Twins()),
+                         SampleValuesTest::TwinName);
 
 }  // namespace
 }  // namespace korvane
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_NLOHMANN_JSON

@@ -5,7 +5,7 @@
 // CRC-checked by Python's zipfile (also each data descriptor's CRC) and by
 // unzip -t where they are installed; and its failures (a producer's, a short
 // producer, the output's) reported as they happened.
-#if defined(KORVANE_HAVE_EXPORTS) && !defined(_WIN32)  // its readers are Linux programs
+#if defined(KORVANE_HAVE_LIBDEFLATE) && !defined(_WIN32)  // its readers are Linux programs
 #include "export/stored_zip_archive.h"
 
 #include <gtest/gtest.h>

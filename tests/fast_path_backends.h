@@ -1,88 +1,84 @@
-// What a test of a fast path's backends does where the wide one cannot run
-// on this processor. A test calls each backend directly; only the emulated
-// run (scripts/test.sh, under a processor model without the wide
-// registers) sets KORVANE_WIDE_REGISTERS_HIDDEN, and only there may a wide
-// backend go untested while its plain twin runs. Anywhere else a build that
-// has a wide backend its processor cannot run fails the test, so that the
-// wide checks never vanish silently.
+// What a test of a fast path's twins does where this processor cannot run
+// the wide twin: it says so (skips, with the feature set it lacks) and the
+// plain twin's test runs. Where the processor has the features, the wide
+// twin is tested: a build for x86-64 without it fails, as a wrong one does.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "conversion/number_text/exponential_batches.h"
+#include "conversion/processor/processor_features.h"
 
-namespace korvane::testing {
-
-inline bool WideRegistersHidden() {
-  return std::getenv("KORVANE_WIDE_REGISTERS_HIDDEN") != nullptr;
-}
-
-// The backends of the batches that run here, for a test that loops over
-// them: the plain one, and the wide one where the build has it. Where this
-// processor cannot run it, the test fails (and goes on with the plain one),
-// unless the emulated run hides the registers.
-inline std::vector<const ExponentialBatches*> ExponentialBatchBackends() {
-  std::vector<const ExponentialBatches*> backends{&PlainExponentialBatches()};
-  if (WideExponentialBatches() != nullptr) {
-    if (WideExponentialBatchesRunHere()) {
-      backends.push_back(WideExponentialBatches());
-    } else if (!WideRegistersHidden()) {
-      ADD_FAILURE() << "the wide batches do not run on this processor, and nothing said they "
-                       "would not (KORVANE_WIDE_REGISTERS_HIDDEN is set by the emulated run)";
-    }
-  }
-  return backends;
-}
-
-}  // namespace korvane::testing
-
-// In a test (or its SetUp) of a wide backend: skips where the emulated run
-// hides the registers it needs, fails where nothing said so.
-#define KORVANE_REQUIRE_WIDE_BACKEND(runsHere, what)                              \
-  do {                                                                            \
-    if (!(runsHere)) {                                                            \
-      if (::korvane::testing::WideRegistersHidden()) {                            \
-        GTEST_SKIP() << what << ": the emulated processor hides its registers";   \
-      }                                                                           \
-      FAIL() << what                                                              \
-             << " does not run on this processor, and nothing said it would "     \
-                "not (KORVANE_WIDE_REGISTERS_HIDDEN is set by the emulated run)"; \
-    }                                                                             \
+// In a test (or its SetUp) of path's wide twin: returns, skipped with the
+// reason, where the twin cannot run here; fails where it should.
+#define KORVANE_REQUIRE_WIDE_TWIN(path, what)                                          \
+  do {                                                                                 \
+    if (!::korvane::ProcessorHas((path).wideNeeds)) {                                  \
+      GTEST_SKIP() << what << ": this processor lacks " << (path).wideNeeds            \
+                   << "; the plain twin is tested";                                    \
+    }                                                                                  \
+    if ((path).wide == nullptr) {                                                      \
+      if (KORVANE_WIDE_TWINS) FAIL() << what << " is missing from this build";         \
+      GTEST_SKIP() << what << ": a build for this processor family has no wide twins"; \
+    }                                                                                  \
   } while (false)
 
 namespace korvane::testing {
 
-// The fixture of a test that runs once with each backend of a fast path
-// (the plain one, and the wide one where the build has it) and calls it
-// through backend():
-//   INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(Suite::Backends()),
-//                            Suite::BackendName);
-// A wide backend this processor cannot run fails, or is skipped in the
-// emulated run, as KORVANE_REQUIRE_WIDE_BACKEND says.
-template <typename Backend, const Backend& (*Plain)(), const Backend* (*Wide)(),
-          bool (*WideRunsHere)()>
-class FastPathBackendTest : public ::testing::TestWithParam<const Backend*> {
+enum class Twin { kPlain, kWide };
+
+// The fixture of a test that runs once with each twin of a fast path and
+// calls it through twin():
+//   INSTANTIATE_TEST_SUITE_P(Twins, Suite, ::testing::ValuesIn(Suite::Twins()), Suite::TwinName);
+// Where the plain way is the caller's own (the path's plain is null), the
+// plain instance tests Reference, the wide twin's reference, in its place.
+// The wide instance is skipped or fails as KORVANE_REQUIRE_WIDE_TWIN says.
+template <typename Backend, const FastPath<Backend>& (*Path)(),
+          const Backend& (*Reference)() = nullptr>
+class FastPathTwinTest : public ::testing::TestWithParam<Twin> {
  public:
-  static std::vector<const Backend*> Backends() {
-    std::vector<const Backend*> backends{&Plain()};
-    if (Wide() != nullptr) backends.push_back(Wide());
-    return backends;
-  }
-  static std::string BackendName(const ::testing::TestParamInfo<const Backend*>& backend) {
-    return backend.param->name;
+  static std::vector<Twin> Twins() { return {Twin::kPlain, Twin::kWide}; }
+  static std::string TwinName(const ::testing::TestParamInfo<Twin>& twin) {
+    return twin.param == Twin::kWide ? "wide" : Plain().name;
   }
 
  protected:
   void SetUp() override {
-    if (this->GetParam() == Wide()) {
-      KORVANE_REQUIRE_WIDE_BACKEND(WideRunsHere(), "the wide backend");
-    }
+    if (GetParam() == Twin::kWide) KORVANE_REQUIRE_WIDE_TWIN(Path(), "the wide twin");
   }
-  const Backend& backend() const { return *this->GetParam(); }
+  const Backend& twin() const { return GetParam() == Twin::kWide ? *Path().wide : Plain(); }
+
+ private:
+  static const Backend& Plain() { return Path().plain != nullptr ? *Path().plain : Reference(); }
 };
+
+// The ways a table's rows can be made, for a test that loops over them: one
+// row after the other (null, production's way without the wide batches), in
+// batches with the reference, and in batches with the wide backend where it
+// runs. Where this processor lacks its features the test says so and goes
+// on without it; where it has them, a build without it fails the test.
+inline std::vector<const ExponentialBatches*> RowBatchWays() {
+  const FastPath<ExponentialBatches>& path = ExponentialBatchPath();
+  std::vector<const ExponentialBatches*> ways{nullptr, &ReferenceExponentialBatches()};
+  if (!ProcessorHas(path.wideNeeds)) {
+    static const bool said =
+        std::printf("[   NOTE   ] rows in wide batches untested: this processor lacks %s\n",
+                    path.wideNeeds) > 0;
+    static_cast<void>(said);
+  } else if (path.wide != nullptr) {
+    ways.push_back(path.wide);
+  } else if (KORVANE_WIDE_TWINS) {
+    ADD_FAILURE() << "the wide batches are missing from this build";
+  }
+  return ways;
+}
+
+inline std::string RowBatchWayName(const ExponentialBatches* batches) {
+  return batches != nullptr ? std::string(batches->name) + " batches" : "one row after another";
+}
 
 }  // namespace korvane::testing

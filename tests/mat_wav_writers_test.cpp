@@ -3,7 +3,7 @@
 // them, the sample rates a WAV header refuses, and the rule that an output
 // appears only when complete (a failure or a cancel leaves nothing new and
 // an existing file as it was). Where mat is written (the Linux build).
-#if defined(KORVANE_HAVE_EXPORTS) && defined(KORVANE_HAVE_MAT73)
+#if defined(KORVANE_HAVE_MATIO) && defined(KORVANE_HAVE_SNDFILE)
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/output/record_writer.h"
 #include "conversion/table/sample_summary.h"
 #include "export/mat_file_writer.h"
 #include "export/mat_level5_writer.h"
@@ -77,13 +78,10 @@ ConversionOptions OptionsFor(const std::string& fileName, bool replace = false,
   return options;
 }
 
-using ExportWriter =
-    std::function<ConversionResult(const WaveRecord&, const char*, const ConversionOptions&)>;
-
 struct Writer {
   const char* what;
   const char* name;  // the output's extension
-  ExportWriter write;
+  RecordWriterFunction write;
   bool exactErrors;  // passes the system's error on (HDF5 does not always)
 };
 
@@ -562,4 +560,4 @@ TEST(MatWavWriters, AFailedWriteIsReportedAndLeavesTheEarlierFile) {
 }  // namespace
 }  // namespace korvane
 
-#endif  // KORVANE_HAVE_EXPORTS
+#endif  // KORVANE_HAVE_MATIO && KORVANE_HAVE_SNDFILE

@@ -53,11 +53,11 @@ TEST(TableRows, PlainRowsAreTheExactTextsForEveryShapeOfTableAndBackend) {
       // a time text, and the time's decade changes at 10^8.
       {"a long table far in", 134217728, 99999000, 4000},
   };
-  for (const ExponentialBatches* batches : testing::ExponentialBatchBackends()) {
+  for (const ExponentialBatches* batches : testing::RowBatchWays()) {
     for (const int width : {2, 4}) {
       for (const double timeStep : {1e-9, -1e-9}) {
         for (const Length& length : lengths) {
-          SCOPED_TRACE(std::string(batches->name) + " backend, " + std::to_string(8 * width) +
+          SCOPED_TRACE(testing::RowBatchWayName(batches) + ", " + std::to_string(8 * width) +
                        "-bit samples, step " + std::to_string(timeStep) + ", " + length.what);
           DerivedQuantities quantities;
           quantities.sampleWidth = width;
@@ -74,7 +74,7 @@ TEST(TableRows, PlainRowsAreTheExactTextsForEveryShapeOfTableAndBackend) {
                 ",,," + Exact(static_cast<double>(row) * timeStep) + "," + Exact(amplitude) + ",\n";
           }
           const TableRowFormatter formatter(quantities, nullptr, length.rowCount, LocalDateTime{},
-                                            *batches);
+                                            batches);
           std::vector<char> text(static_cast<std::size_t>(length.rows) *
                                  TableRowFormatter::kMaxSampleRowLength);
           const char* end = formatter.AppendRows(length.first, length.first + length.rows,

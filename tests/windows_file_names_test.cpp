@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/file_checks.h"
+#include "application/file_checks.h"
 #include "cli/wildcard_arguments.h"
 #include "conversion/input/open_file.h"
 #include "conversion/job/table_output.h"
@@ -154,8 +154,8 @@ std::string ReadThrough(const std::string& path) {
 TEST(WindowsFileNames, CreateAppendReadAndListNamesOutsideTheCodePagePast260Characters) {
   LongUnicodeFolder folder;
   ASSERT_GT(folder.path().size(), 300u);
-  ASSERT_TRUE(cli::IsFolder(folder.path()));
-  EXPECT_EQ(cli::CheckFolder(folder.path()), 0);
+  ASSERT_TRUE(application::IsFolder(folder.path()));
+  EXPECT_EQ(application::CheckFolder(folder.path()), 0);
 
   const std::string chinese = folder.File("\xE6\xB3\xA2\xE5\xBD\xA2 \xE4\xB8\x80.csv");
   const std::string emoji =
@@ -188,9 +188,9 @@ TEST(WindowsFileNames, CreateAppendReadAndListNamesOutsideTheCodePagePast260Char
   }
   const std::string lastFolder = folder.path().substr(folder.path().rfind('\\') + 1);
   const std::string emojiName = emoji.substr(emoji.rfind('\\') + 1);
-  EXPECT_TRUE(
-      cli::SameExistingFile(emoji, folder.path() + "\\.\\..\\" + lastFolder + "/" + emojiName));
-  EXPECT_FALSE(cli::SameExistingFile(emoji, chinese));
+  EXPECT_TRUE(application::SameExistingFile(
+      emoji, folder.path() + "\\.\\..\\" + lastFolder + "/" + emojiName));
+  EXPECT_FALSE(application::SameExistingFile(emoji, chinese));
 
   // Wildcards list the names sorted, each in the folder as it was written;
   // a pattern that matches nothing stays as it is.

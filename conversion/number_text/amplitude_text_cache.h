@@ -11,6 +11,9 @@
 // One cache serves one thread at a time: a writer's blocks are formatted on
 // several threads at once, each taking a cache from an AmplitudeTextCachePool
 // for the block and handing it back after.
+//
+// 16-bit samples have only 65536 values: a long table makes the text of
+// every one of them once (Amplitude16Texts) and copies it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +23,60 @@
 #include <mutex>
 #include <vector>
 
+#include "conversion/input/derived_quantities.h"
+
 namespace korvane {
+
+// Below this many rows, formatting each amplitude directly is cheaper than
+// building the text of all 65536 possible 16-bit ones, or a cache of 32-bit
+// ones.
+inline constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
+
+// The texts of all 65536 16-bit samples' amplitudes, in one format, made at
+// once; empty until Build.
+class Amplitude16Texts {
+ public:
+  // Each text has a slot of this many bytes: its length, then the text.
+  static constexpr std::size_t kStride = 16;
+  // Append copies a whole slot's text room: out must have room for this
+  // many bytes even when the text is shorter.
+  static constexpr std::size_t kCopyLength = kStride - 1;
+
+  // format(amplitude, out) writes the text of the amplitude (a double, as
+  // AmplitudeOf16 gives it for amplitudeStep) and returns one past its end,
+  // at most kCopyLength characters.
+  template <typename FormatAmplitude>
+  void Build(double amplitudeStep, const FormatAmplitude& format) {
+    texts_.resize(65536 * kStride);
+    for (int sample = -32768; sample <= 32767; ++sample) {
+      char* slot = SlotOf(static_cast<std::int16_t>(sample));
+      const char* end =
+          format(AmplitudeOf16(static_cast<std::int16_t>(sample), amplitudeStep), slot + 1);
+      slot[0] = static_cast<char>(end - (slot + 1));
+    }
+  }
+
+  bool empty() const { return texts_.empty(); }
+  const char* Text(std::int16_t sample) const { return SlotOf(sample) + 1; }
+  std::size_t Length(std::int16_t sample) const {
+    return static_cast<unsigned char>(*SlotOf(sample));
+  }
+  char* Append(std::int16_t sample, char* out) const {
+    const char* slot = SlotOf(sample);
+    std::memcpy(out, slot + 1, kCopyLength);
+    return out + static_cast<unsigned char>(slot[0]);
+  }
+
+ private:
+  const char* SlotOf(std::int16_t sample) const {
+    return &texts_[static_cast<std::size_t>(sample + 32768) * kStride];
+  }
+  char* SlotOf(std::int16_t sample) {
+    return &texts_[static_cast<std::size_t>(sample + 32768) * kStride];
+  }
+
+  std::vector<char> texts_;
+};
 
 class AmplitudeTextCache {
  public:

@@ -5,13 +5,18 @@
 // decide (outside its range, near a rounding boundary, zero, not finite)
 // comes back as 0, and the caller formats it in full.
 //
-// Two backends keep these contracts: a wide one, eight values at a time in
-// the 512-bit vector registers of x86-64 processors that have them, and a
-// plain one for every processor. Production code takes the one chosen once
-// for this processor (ChosenExponentialBatches); tests call each directly.
+// The wide backend keeps these contracts eight values at a time in the
+// 512-bit vector registers of x86-64 processors that have them. Its
+// reference keeps them one value at a time, with the operations of each of
+// its lanes, on every processor: tests, the fuzzer and the benchmarks check
+// the wide backend and the batched rows against it. Production code makes
+// rows in batches with the wide backend where it runs, and elsewhere one
+// row after the other, which is faster there (ExponentialBatchPath).
 #pragma once
 
 #include <cstdint>
+
+#include "conversion/processor/processor_features.h"
 
 namespace korvane {
 
@@ -25,13 +30,8 @@ inline constexpr int kExponentialBatchSize = 256;
 enum class TimeRuns { kShort, kLong };
 
 struct ExponentialBatches {
-  // "wide" or "plain", for the messages of tests and benchmarks.
+  // "wide" or "reference", for the messages of tests and benchmarks.
   const char* name;
-  // Whether a table's plain rows are made faster a batch at a time with
-  // this backend than one row after the other (TableRowFormatter asks; the
-  // texts are the same either way): so with the wide one, not with the
-  // plain one (docs/performance.md).
-  bool rowsInBatches;
 
   // The digits "d.dddddd" (first character in the lowest byte) of the times
   // of rows firstRow .. firstRow + count - 1 (count at most
@@ -63,16 +63,12 @@ struct ExponentialBatches {
                          const std::uint64_t* amplitudeExponents, int count, char** out);
 };
 
-// The plain backend: any processor.
-const ExponentialBatches& PlainExponentialBatches();
+// The reference: any processor.
+const ExponentialBatches& ReferenceExponentialBatches();
 
-// The wide backend, or null in a build for processors that cannot have it
-// (not x86-64). It runs only where WideExponentialBatchesRunHere().
-const ExponentialBatches* WideExponentialBatches();
-bool WideExponentialBatchesRunHere();
-
-// The backend for production code: the wide one where it runs, else the
-// plain one, chosen on the first call and kept.
-const ExponentialBatches& ChosenExponentialBatches();
+// The batches a table's rows are made with: the wide backend where it runs
+// (wide is null in a build for processors that cannot have it, not
+// x86-64); plain is null, for the rows one after the other.
+const FastPath<ExponentialBatches>& ExponentialBatchPath();
 
 }  // namespace korvane

@@ -3,21 +3,19 @@
 #include <cassert>
 
 #include "conversion/number_text/number_format_detail.h"
+#include "conversion/processor/processor_features.h"
 
 // The wide backend of exponential_batches.h. Every x86-64 build carries it.
 // (Windows' x64 ABI aligns the stack to 16 bytes only: the Windows build
 // assembles aligned vector moves as unaligned ones, so that 512-bit values
 // the compiler spills there do not fault; see the x64 toolchain file.)
-#if defined(__GNUC__) && defined(__x86_64__)
-#define KORVANE_WIDE_BATCHES 1
+#if KORVANE_WIDE_TWINS
 #include <immintrin.h>
-#else
-#define KORVANE_WIDE_BATCHES 0
 #endif
 
 namespace korvane {
 
-#if KORVANE_WIDE_BATCHES
+#if KORVANE_WIDE_TWINS
 
 // GCC 12's 512-bit intrinsics start some results from a deliberately
 // undefined register, which its flow analysis reports as uninitialised.
@@ -30,7 +28,7 @@ namespace {
 
 using namespace format_detail;
 
-#define KORVANE_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+#define KORVANE_WIDE KORVANE_TARGET(KORVANE_AVX512)
 
 // A constant the compiler cannot see: it would turn a multiplication by 100
 // or by 10 into a chain of shifts and additions, longer than the multiply.
@@ -391,27 +389,21 @@ KORVANE_WIDE int AppendQuickRowsWide(const std::uint64_t* timeDigits, std::uint6
   return k;
 }
 
-constexpr ExponentialBatches kWideBatches = {"wide", true, &TimeDigitBatchWide,
-                                             &AmplitudeTextBatch32Wide, &AppendQuickRowsWide};
+constexpr ExponentialBatches kWideBatches = {"wide", &TimeDigitBatchWide, &AmplitudeTextBatch32Wide,
+                                             &AppendQuickRowsWide};
 
 }  // namespace
 
 #pragma GCC diagnostic pop
 
-const ExponentialBatches* WideExponentialBatches() { return &kWideBatches; }
-
-bool WideExponentialBatchesRunHere() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-}
-
-#else
-
-const ExponentialBatches* WideExponentialBatches() { return nullptr; }
-
-bool WideExponentialBatchesRunHere() { return false; }
-
 #endif
+
+// Without the wide backend, rows are made one after the other
+// (TableRowFormatter): the reference batches are slower than that.
+const FastPath<ExponentialBatches>& ExponentialBatchPath() {
+  static constexpr FastPath<ExponentialBatches> path{nullptr, KORVANE_WIDE_TWIN(&kWideBatches),
+                                                     KORVANE_AVX512};
+  return path;
+}
 
 }  // namespace korvane

@@ -30,13 +30,11 @@ char* AppendFloat(float value, char* out) {
   return std::to_chars(out, out + kMaxFloatLength, value).ptr;
 }
 
-// 16-bit inputs have at most 65536 amplitudes: past this many rows, their
-// texts are made once and copied (and 32-bit ones remembered as met).
-constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
-constexpr std::size_t kCacheStride = 16;  // the length byte, then the text
-// A remembered 32-bit amplitude text is copied as a whole slot into the
+// A remembered amplitude text is copied as a whole slot into the
 // amplitude's room in the row.
-static_assert(AmplitudeTextCache::kCopyLength <= kMaxFloatLength, "a slot copy overruns its row");
+static_assert(AmplitudeTextCache::kCopyLength <= kMaxFloatLength &&
+                  Amplitude16Texts::kCopyLength <= kMaxFloatLength,
+              "a slot copy overruns its row");
 
 class PlainCsvFormat final : public RecordFormat {
  public:
@@ -47,13 +45,9 @@ class PlainCsvFormat final : public RecordFormat {
                          record.samples.count >= kAmplitudeCacheThreshold &&
                          !(maxRows > 0 && record.samples.count > maxRows)) {
     if (record.samples.width == 2 && record.samples.count >= kAmplitudeCacheThreshold) {
-      amplitudeTexts_.resize(65536 * kCacheStride);
-      for (std::int32_t sample = -32768; sample <= 32767; ++sample) {
-        char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
-        const float value = static_cast<float>(
-            AmplitudeOf16(static_cast<std::int16_t>(sample), record.quantities.amplitudeStep));
-        slot[0] = static_cast<char>(AppendFloat(value, slot + 1) - (slot + 1));
-      }
+      amplitudeTexts_.Build(record.quantities.amplitudeStep, [](double amplitude, char* out) {
+        return AppendFloat(static_cast<float>(amplitude), out);
+      });
     }
     summarised_ = maxRows > 0 && record.samples.count > maxRows;
     plan_ = summarised_ ? PlanBuckets(record.samples.count, maxRows)
@@ -134,15 +128,12 @@ class PlainCsvFormat final : public RecordFormat {
     if (amplitudeTexts_.empty()) {
       return AppendFloat(AmplitudeAt(samples, i, record_.quantities.amplitudeStep), out);
     }
-    const std::int16_t sample = Sample16At(samples.bytes, i);
-    const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCacheStride];
-    std::memcpy(out, slot + 1, kCacheStride - 1);  // the block has room to spare
-    return out + static_cast<unsigned char>(slot[0]);
+    return amplitudeTexts_.Append(Sample16At(samples.bytes, i), out);
   }
 
   const WaveRecord& record_;
   SampleTimeText times_;
-  std::vector<char> amplitudeTexts_;
+  Amplitude16Texts amplitudeTexts_;
   AmplitudeTextCachePool amplitudeCaches_;
   bool summarised_ = false;
   BucketPlan plan_;

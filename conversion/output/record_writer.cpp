@@ -24,11 +24,11 @@ int WorkerThreadsFor(std::int64_t blockCount) {
   return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
 }
 
-// The ring's memory: the conversion's working memory when it is large
-// enough, else its own.
-class RingMemory {
+// The block pipeline's memory: the conversion's working memory when it is
+// large enough, else its own.
+class PipelineMemory {
  public:
-  RingMemory(const ConversionOptions& options, std::size_t bytes) : bytes_(bytes) {
+  PipelineMemory(const ConversionOptions& options, std::size_t bytes) : bytes_(bytes) {
     if (options.workingMemory != nullptr && options.workingMemoryBytes >= bytes) {
       memory_ = options.workingMemory;
     } else {
@@ -36,9 +36,9 @@ class RingMemory {
       memory_ = owned_;
     }
   }
-  ~RingMemory() { ReleaseSampleBuffer(owned_, bytes_); }
-  RingMemory(const RingMemory&) = delete;
-  RingMemory& operator=(const RingMemory&) = delete;
+  ~PipelineMemory() { ReleaseSampleBuffer(owned_, bytes_); }
+  PipelineMemory(const PipelineMemory&) = delete;
+  PipelineMemory& operator=(const PipelineMemory&) = delete;
 
   unsigned char* get() const { return memory_; }
 
@@ -65,7 +65,7 @@ ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& forma
     pipeline.inputCapacity = static_cast<std::size_t>(inputSamples * width);
   }
   pipeline.workerThreads = layout.inOrder ? 0 : WorkerThreadsFor(pipeline.blockCount);
-  const RingMemory memory(options, MemoryFor(pipeline));
+  const PipelineMemory memory(options, MemoryFor(pipeline));
   if (memory.get() == nullptr) {
     ConversionResult result;
     result.status = ConversionStatus::kBufferUnavailable;
@@ -125,7 +125,6 @@ ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& forma
   ConversionResult result = output.Finish(bytesWritten);
   if (!result.ok()) return result;
   result.rowsWritten = format.RowsOf(samplesRead);
-  result.sampleBytesRead = samplesRead * width;
   return result;
 }
 

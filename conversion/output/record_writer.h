@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "conversion/input/wave_record.h"
 #include "conversion/job/conversion_options.h"
@@ -46,9 +47,16 @@ class RecordFormat {
 // missing (options: openOutput, cancel, workingMemory). status is kOk,
 // kOutputOpenFailed, kOutputWriteFailed, kInputReadFailed, kBufferUnavailable
 // or kCancelled with systemError; rowsWritten and bytesWritten are those of a
-// complete output, 0 after a failure, and sampleBytesRead the whole samples
-// converted (fewer than the record holds when its input ended early).
+// complete output (its rows fewer than the record's samples when the input
+// ended early), 0 after a failure. The samples read are the job's to report
+// (ConvertWaveFileWith).
 ConversionResult WriteRecord(const WaveRecord& record, const RecordFormat& format,
                              const char* outputPath, const ConversionOptions& options);
+
+// A writer: one record to an output, in any format (the legacy table, the
+// plain CSV table, a workbook, the exports). The record's samples are read
+// from its input as it goes (sample_blocks.h). Reports as WriteRecord does.
+using RecordWriterFunction = std::function<ConversionResult(
+    const WaveRecord& record, const char* outputPath, const ConversionOptions& options)>;
 
 }  // namespace korvane

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "conversion/input/wave_reader.h"
 #include "conversion/input/wave_record.h"
@@ -16,6 +15,7 @@
 #include "conversion/job/local_clock.h"
 #include "conversion/job/table_output.h"
 #include "conversion/job/wave_input.h"
+#include "conversion/output/record_writer.h"
 
 // Reads inputPath and appends its table to outputPath (created if missing).
 // True when the whole table was written. On false, the output file is left
@@ -31,12 +31,6 @@ inline constexpr std::size_t kWorkingMemoryBytes = 16 << 20;
 // The same conversion as ConvertWaveFile, telling why it failed.
 ConversionResult ConvertWaveFileDetailed(const char* inputPath, const char* outputPath,
                                          const ConversionOptions& options = {});
-
-// Writes one record to an output: the legacy table, the plain CSV table, a
-// workbook. The record's samples are read from its input as it goes
-// (sample_blocks.h). Reports as WriteRecord does.
-using RecordWriterFunction = std::function<ConversionResult(
-    const WaveRecord& record, const char* outputPath, const ConversionOptions& options)>;
 
 // The same conversion with another writer than the legacy table's.
 ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPath,

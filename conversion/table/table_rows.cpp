@@ -18,11 +18,6 @@ char* AppendText(const char* text, char* out) {
   return out + length;
 }
 
-// Below this many rows, formatting each amplitude directly is cheaper than
-// building the text of all 65536 possible 16-bit ones, or a cache of 32-bit
-// ones.
-constexpr std::int64_t kAmplitudeCacheThreshold = 65536;
-
 // The batches count rows in doubles, exact below 2^53.
 constexpr std::int64_t kRowsExactInDoubles = std::int64_t{1} << 53;
 
@@ -45,28 +40,25 @@ struct TableRowFormatter::AmplitudeBatch {
 
 TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
                                      const unsigned char* samples, std::int64_t rowCount,
-                                     const LocalDateTime& now, const ExponentialBatches& batches)
+                                     const LocalDateTime& now, const ExponentialBatches* batches)
     : quantities_(quantities),
       labelledRows_(DescribeLabelledRows(quantities)),
       samples_(samples),
       rowCount_(rowCount),
       now_(now),
-      batches_(&batches),
-      amplitudeCaches_(quantities.sampleWidth == 4 && !batches.rowsInBatches &&
+      batches_(batches),
+      amplitudeCaches_(quantities.sampleWidth == 4 && batches == nullptr &&
                        rowCount >= kAmplitudeCacheThreshold) {
   if (quantities_.sampleWidth == 2 && rowCount_ >= kAmplitudeCacheThreshold) {
-    amplitudeTexts_.resize(65536 * kCachedTextStride);
-    for (int sample = -32768; sample <= 32767; ++sample) {
-      char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCachedTextStride];
-      char* end = FormatExponential(
-          AmplitudeOf16(static_cast<std::int16_t>(sample), quantities_.amplitudeStep), slot + 1);
-      slot[0] = static_cast<char>(end - (slot + 1));
-    }
-    if (batches_->rowsInBatches) {
+    amplitudeTexts_.Build(quantities_.amplitudeStep, [](double amplitude, char* out) {
+      return FormatExponential(amplitude, out);
+    });
+    if (batches_ != nullptr) {
       amplitudeWords16_.assign(2 * 65536, 0);
-      for (std::size_t k = 0; k < 65536; ++k) {
-        const char* slot = &amplitudeTexts_[k * kCachedTextStride];
-        format_detail::SplitQuickText(slot + 1, static_cast<unsigned char>(slot[0]),
+      for (int sample = -32768; sample <= 32767; ++sample) {
+        const std::int16_t value = static_cast<std::int16_t>(sample);
+        const std::size_t k = static_cast<std::size_t>(sample + 32768);
+        format_detail::SplitQuickText(amplitudeTexts_.Text(value), amplitudeTexts_.Length(value),
                                       &amplitudeWords16_[2 * k], &amplitudeWords16_[2 * k + 1]);
       }
     }
@@ -114,9 +106,7 @@ inline char* TableRowFormatter::AppendAmplitude(const AmplitudeSource& source, s
   if (amplitudeTexts_.empty()) {
     return FormatExponential(AmplitudeOf16(sample, quantities_.amplitudeStep), out);
   }
-  const char* slot = &amplitudeTexts_[static_cast<std::size_t>(sample + 32768) * kCachedTextStride];
-  std::memcpy(out, slot + 1, kCachedTextStride - 1);
-  return out + slot[0];
+  return amplitudeTexts_.Append(sample, out);
 }
 
 inline char* TableRowFormatter::AppendAmplitudeAndEnd(const AmplitudeSource& source,
@@ -141,8 +131,8 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
     out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
     out = AppendAmplitudeAndEnd(source, i - first, out);
   }
-  const bool batchAmplitudes = batches_->rowsInBatches && quantities_.sampleWidth == 4;
-  const bool batchedRows = batches_->rowsInBatches && quantities_.timeStep > 0.0 &&
+  const bool batchAmplitudes = batches_ != nullptr && quantities_.sampleWidth == 4;
+  const bool batchedRows = batches_ != nullptr && quantities_.timeStep > 0.0 &&
                            std::isfinite(quantities_.timeStep) &&
                            (batchAmplitudes || !amplitudeWords16_.empty());
   AmplitudeBatch batch;

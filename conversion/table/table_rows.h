@@ -26,12 +26,12 @@ class TableRowFormatter {
   static constexpr int kLabelledRows = kLabelledRowCount;
 
   // samples holds rowCount samples of quantities.sampleWidth bytes, or is
-  // null when every block of rows is given its own samples. The rows are
-  // made with `batches` (the texts are the same with either backend; tests
-  // and benchmarks give each).
+  // null when every block of rows is given its own samples. The plain rows
+  // are made in batches with `batches`, or one after the other where it is
+  // null (the texts are the same every way; tests and benchmarks give each).
   TableRowFormatter(const DerivedQuantities& quantities, const unsigned char* samples,
                     std::int64_t rowCount, const LocalDateTime& now,
-                    const ExponentialBatches& batches = ChosenExponentialBatches());
+                    const ExponentialBatches* batches = ExponentialBatchPath().InUse());
 
   std::int64_t rowCount() const { return rowCount_; }
 
@@ -67,8 +67,7 @@ class TableRowFormatter {
                                const AmplitudeSource& source, char* out) const;
   // Plain rows row..end-1, all in one decade of time or all where runs of
   // rows share a time text, one row after the other (where the batched rows
-  // do not apply: a backend that makes rows faster so, negative steps, short
-  // 16-bit tables).
+  // do not apply: no batches, negative steps, short 16-bit tables).
   char* AppendPlainRows(std::int64_t row, std::int64_t end, std::int64_t first, bool runs,
                         const TimeColumn& times, const AmplitudeSource& source, char* out) const;
 
@@ -78,14 +77,12 @@ class TableRowFormatter {
   std::int64_t rowCount_;
   LocalDateTime now_;
   // "%e" texts of all 65536 16-bit amplitudes, built when the table is long
-  // enough to repay it: kCachedTextStride bytes each, the length first.
-  // (Copying a whole slot writes at most one byte past a 13- or 14-character
-  // text, which the row's closing ",\n" then covers.)
-  static constexpr std::size_t kCachedTextStride = 16;
-  std::vector<char> amplitudeTexts_;
+  // enough to repay it. (Copying a whole slot writes at most one byte past a
+  // 13- or 14-character text, which the row's closing ",\n" then covers.)
+  Amplitude16Texts amplitudeTexts_;
   // 32-bit amplitudes have too many possible values for such a table: their
-  // texts are made a batch at a time where the backend makes rows in
-  // batches, or else remembered as they are met, in long tables.
+  // texts are made a batch at a time where rows are made in batches, or
+  // else remembered as they are met, in long tables. Null: no batches.
   const ExponentialBatches* batches_;
   // Where rows are made in batches, the 16-bit texts above as the digits and
   // exponent words they are made of (two words per sample; 0 where a text

@@ -2,19 +2,13 @@
 
 #include <cerrno>
 
-#include "cli/file_checks.h"
+#include "application/file_checks.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 bool IsFolder(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool IsStream(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-         !S_ISDIR(status.st_mode) && !S_ISBLK(status.st_mode);
 }
 
 int CheckFolder(const std::string& path) {
@@ -30,4 +24,4 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
          one.st_ino == two.st_ino;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

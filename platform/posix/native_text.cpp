@@ -1,6 +1,6 @@
-#include "cli/native_text.h"
+#include "application/native_text.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string NativeToUtf8(const std::string& text) {
   return utf8;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

@@ -1,7 +1,7 @@
-#include "cli/output_naming.h"
+#include "application/output_naming.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 PathStyle NativePathStyle() { return PathStyle::kPosix; }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

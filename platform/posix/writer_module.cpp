@@ -1,8 +1,8 @@
-#include "cli/writer_module.h"
+#include "application/writer_module.h"
 
 #include <dlfcn.h>
 
-namespace korvane::cli {
+namespace korvane::application {
 
 void* OpenWriterModule(const char* fileName, const char* entryName, std::string* error) {
   // A bare name: the loader looks in LD_LIBRARY_PATH and then in the
@@ -17,4 +17,4 @@ void* OpenWriterModule(const char* fileName, const char* entryName, std::string*
   return entry;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include "cli/file_checks.h"
+#include "application/file_checks.h"
 #include "platform/win32/extended_length_path.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 namespace {
 
@@ -16,11 +16,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool IsStream(const std::string& path) {
-  // Named pipes; a console input cannot carry a waveform.
-  return path.rfind("\\\\.\\pipe\\", 0) == 0;
 }
 
 int CheckFolder(const std::string& path) {
@@ -52,4 +47,4 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   return same;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "cli/writer_module.h"
+#include "application/writer_module.h"
 #include "platform/win32/system_error.h"
 
-namespace korvane::cli {
+namespace korvane::application {
 
 void* OpenWriterModule(const char* fileName, const char* entryName, std::string* error) {
   // Only from the program's own folder and the system's, never from the
@@ -20,4 +20,4 @@ void* OpenWriterModule(const char* fileName, const char* entryName, std::string*
   return entry;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::application

@@ -7,7 +7,7 @@ other Korvane output holds::
     import korvane
     capture = korvane.load("cap1.wfm")
     capture.time, capture.amplitude       # float64 seconds, float32 volts
-    capture.settings["Sample Count"]
+    capture.settings["Sample Count"]["value"]
     frame = capture.to_pandas()           # time_s, voltage_V
     korvane.convert("cap1.wfm", "cap1.npz", progress=print)
 
@@ -93,17 +93,9 @@ def convert(path, output, format=None, overwrite=False, rows=None, whole=False, 
     a failed conversion raises ConversionError, leaving the output as it
     was.
     """
-    options = []
-    if format is not None:
-        options += ["-f", str(format)]
-    if overwrite:
-        options.append("--overwrite")
-    if rows is not None:
-        if isinstance(rows, bool) or not isinstance(rows, int):
-            raise TypeError("rows must be an int")
-        options += ["--rows", str(rows)]
-    if whole:
-        options.append("--whole")
+    if rows is not None and (isinstance(rows, bool) or not isinstance(rows, int)):
+        raise TypeError("rows must be an int")
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable")
-    _korvane.convert(_path(path), _path(output), options, progress)
+    _korvane.convert(_path(path), _path(output), None if format is None else str(format),
+                     bool(overwrite), rows, bool(whole), progress)

@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
       argv[1], argv[2],
       [&](const korvane::WaveRecord& record, const char* output,
           const korvane::ConversionOptions& given) {
-        return korvane::WriteMatVersionFor(record, output, given, &korvane::WriteMatFile,
-                                           limit);
+        return korvane::WriteMatVersionFor(record, output, given, &korvane::WriteMatFile, limit);
       },
       options);
   if (!result.ok()) {

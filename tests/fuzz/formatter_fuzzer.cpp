@@ -165,9 +165,9 @@ void CompareBatches(const korvane::ExponentialBatches& batches, const std::int32
 
 // Each backend of the batches that runs here.
 void CompareBatches(const std::int32_t* samples, std::size_t count, double step) {
-  CompareBatches(korvane::PlainExponentialBatches(), samples, count, step);
-  if (korvane::WideExponentialBatches() != nullptr && korvane::WideExponentialBatchesRunHere()) {
-    CompareBatches(*korvane::WideExponentialBatches(), samples, count, step);
+  CompareBatches(korvane::ReferenceExponentialBatches(), samples, count, step);
+  if (korvane::ExponentialBatchPath().WideRunsHere()) {
+    CompareBatches(*korvane::ExponentialBatchPath().wide, samples, count, step);
   }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the bash completion of korvane-convert as bash-completion loads it:
 # each case completes one command line in a folder of sample files and
-# compares the offered words. The options offered for "-" must be the ones
-# --help names.
+# compares the offered words. The options offered for "-" and the formats
+# offered for -f must be the ones --help names.
 #   bash_completion_test.sh PATH/korvane-convert COMPLETION_FILE
 # Exits 0 when every case passes, 1 otherwise, 77 without bash-completion.
 set -uo pipefail
@@ -65,7 +65,10 @@ check "cap1.wfm cap2.wfm notes.txt picture.svg tables with space" korvane-conver
 check "notes.txt" korvane-convert --output = n
 check "tables with space" korvane-convert -d ""
 check "picture.svg tables with space" korvane-convert --plot ""
-check "csv mat npz sr table wav xlsx" korvane-convert -f ""
+# The formats offered for -f are the ones --help lists.
+help_formats=$("$program" --help | sed -n '/^Formats (-f, --format FORMAT):$/,/^[^ F]/p' |
+  grep -oE '^  [a-z0-9]+ ' | tr -d ' ' | sort | tr '\n' ' ' | sed 's/ $//')
+check "$help_formats" korvane-convert -f ""
 check "sr" korvane-convert --format = s
 check "" korvane-convert --version ""
 exit $failed

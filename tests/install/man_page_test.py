@@ -7,7 +7,8 @@ The page must render with man(1) without warnings and with the sections a
 reader looks for. Its OPTIONS section must have an entry for every option
 --help names, in its table or in its text (--json is only explained under
 --info there), pair short and long names as --help's table does, and the
-page must mention no option that --help does not.
+page must mention no option that --help does not. Its -f entry must describe
+the formats --help lists, in the same order.
 Exits 0 when all holds, 1 otherwise, 77 when man(1) is not installed.
 """
 
@@ -26,6 +27,19 @@ OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][a-z-]*)")
 def help_entries(help_text):
     return {match.groups() for match in map(ENTRY.match, help_text.splitlines())
             if match and match.group(0).startswith("  ")}
+
+
+def help_formats(help_text):
+    """The formats of --help's list, in its order."""
+    section = help_text.split("Formats (-f, --format FORMAT):\n", 1)[1]
+    return re.findall(r"^  ([a-z0-9]+) ", section.split("\n\n", 1)[0], re.M)
+
+
+def page_formats(page_source):
+    """The formats the page's -f entry describes: ".B NAME" (or ".BR NAME")
+    followed by a line saying what it "is"."""
+    entry = page_source.split("\\-\\-format", 1)[1].split("\n.TP", 1)[0]
+    return re.findall(r"^\.BR? ([a-z0-9]+)\n(?:\(the default\) )?is ", entry, re.M)
 
 
 def page_sections(page):
@@ -82,6 +96,12 @@ def main():
         problems.append("--help names %s, the page's OPTIONS have no entry for it" % name)
     for name in sorted(set(OPTION.findall(page)) - known):
         problems.append("the page mentions %s, --help does not" % name)
+
+    with open(page_path, encoding="utf-8") as source:
+        described = page_formats(source.read())
+    if described != help_formats(help_text):
+        problems.append("the page's -f entry describes %s, --help lists %s"
+                        % (described, help_formats(help_text)))
 
     for problem in problems:
         print("FAIL " + problem)

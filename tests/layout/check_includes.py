@@ -15,6 +15,7 @@ import sys
 
 # The folders of conversion/, the bottom first.
 CONVERSION_STEPS = [
+    "processor",    # what this processor can run; the fast paths' choice
     "job",          # what one conversion is asked, reads and writes through, reports
     "input",        # reading the waveform file and the values its header gives
     "number_text",  # numbers as text

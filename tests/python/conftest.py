@@ -2,8 +2,8 @@
 folder, korvane-convert beside it (the reference every value is compared
 with) and waveform files made to order.
 
-Run as scripts/test.sh does: python3 -m pytest tests/python, with
-KORVANE_BUILD (default build/native) naming the build folder."""
+Run as the ctest test python.pytest does: python3 -m pytest tests/python,
+with KORVANE_BUILD (default build/native) naming the build folder."""
 
 import json
 import os

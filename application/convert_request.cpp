@@ -1,0 +1,174 @@
+#include "application/convert_request.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "application/failure_message.h"
+#include "application/file_checks.h"
+#include "application/output_naming.h"
+#include "application/writer_module.h"
+#include "conversion/input/sample_source.h"
+#include "conversion/pipeline/convert.h"
+
+namespace korvane::application {
+
+namespace {
+
+// The longest row limit korvane-convert reads: 18 digits.
+constexpr std::int64_t kMostRows = 999999999999999999;
+
+ConvertFailure Failure(FailureKind kind, int systemError, std::string path, std::string reason) {
+  ConvertFailure failure;
+  failure.kind = kind;
+  failure.systemError = systemError;
+  failure.path = std::move(path);
+  failure.reason = std::move(reason);
+  return failure;
+}
+
+// The format's writer, or null with the failure to load its module.
+RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failure) {
+  if (format.writer.inProcess != nullptr) return format.writer.inProcess;
+  std::string loaderError;
+  const ModuleWriterEntry entry =
+      WriterModuleEntry(format.writer.moduleFile, format.writer.moduleEntry, &loaderError);
+  if (entry == nullptr) {
+    *failure = Failure(FailureKind::kModule, 0, format.writer.moduleFile,
+                       ModuleLoadReason(format.name, loaderError));
+    return nullptr;
+  }
+  return [entry](const WaveRecord& record, const char* output, const ConversionOptions& options) {
+    ConversionResult result;
+    entry(&record, output, &options, &result);
+    return result;
+  };
+}
+
+// A folder, or the output over the input itself.
+ConvertFailure RefusalToConvert(const std::string& input, const std::string& output,
+                                const OutputFormat& format) {
+  if (IsFolder(input)) {
+    // EISDIR: the system's own word for it, for callers that report errno.
+    return Failure(FailureKind::kRefusedInput, EISDIR, input, FolderInputReason());
+  }
+  if (SameExistingFile(input, output)) {
+    return Failure(FailureKind::kRefusedInput, 0, output,
+                   format.appends() ? TableOverInputReason(output) : OutputOverInputReason(output));
+  }
+  return ConvertFailure{};
+}
+
+FailureKind KindOf(ConversionStatus status) {
+  switch (status) {
+    case ConversionStatus::kOk: break;
+    case ConversionStatus::kInputOpenFailed:
+    case ConversionStatus::kInputReadFailed:
+    case ConversionStatus::kInputTooShort:
+    case ConversionStatus::kNoSamples: return FailureKind::kInput;
+    case ConversionStatus::kBufferUnavailable: return FailureKind::kMemory;
+    case ConversionStatus::kOutputOpenFailed:
+    case ConversionStatus::kOutputWriteFailed: return FailureKind::kOutput;
+    case ConversionStatus::kCancelled: return FailureKind::kCancelled;
+    case ConversionStatus::kNoSampleRate:
+    case ConversionStatus::kTooLargeForFormat: return FailureKind::kUnsuitableInput;
+  }
+  return FailureKind::kNone;
+}
+
+ConversionOptions OptionsFor(const ConvertRequest& request) {
+  const OutputFormat& format = *request.format;
+  ConversionOptions options;
+  options.cancel = request.cancel;
+  options.sampleByteLimit = SampleByteLimit(request.whole);
+  // Summaries and most formats need the sample count before they write.
+  if (!format.has(kWrittenAsTheyCome) || request.rows > 0) {
+    options.streams = StreamHandling::kCountFirst;
+  }
+  if (!format.appends()) {
+    options.openOutput =
+        request.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
+  }
+  options.replaceOutput = request.overwrite;
+  options.maxRows = request.rows;
+  options.inputName = FileNamePart(request.input);
+  if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
+  return options;
+}
+
+ConvertOutcome OutcomeOf(const ConvertRequest& request, const ConversionResult& result) {
+  ConvertOutcome outcome;
+  outcome.rowsWritten = result.rowsWritten;
+  outcome.bytesWritten = result.bytesWritten;
+  outcome.sampleWidth = result.sampleWidth;
+  outcome.inputBytes = result.inputBytes;
+  outcome.sampleBytesRead = result.sampleBytesRead;
+  if (result.sampleWidth > 0)
+    outcome.samplesConverted = result.sampleBytesRead / result.sampleWidth;
+  outcome.cutAtCap = result.samplesTruncated;
+  outcome.inputResized = result.inputResized;
+  outcome.inputBytesAtEnd = result.inputBytesAtEnd;
+  if (!result.ok()) {
+    const FailureKind kind = KindOf(result.status);
+    const bool aboutOutput = kind == FailureKind::kOutput || kind == FailureKind::kCancelled;
+    outcome.failure =
+        Failure(kind, result.systemError, aboutOutput ? request.output : request.input,
+                FailureReason(result, request.output, request.format->appends()));
+    outcome.rowsWritten = 0;
+    outcome.bytesWritten = 0;
+    outcome.samplesConverted = 0;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+std::int64_t SampleByteLimit(bool whole) {
+  return whole ? kNoSampleByteLimit : kDefaultSampleByteLimit;
+}
+
+RequestProblem RowLimitProblem(std::int64_t rows) {
+  return rows >= 1 && rows <= kMostRows ? RequestProblem::kNone : RequestProblem::kRowsNotAboveZero;
+}
+
+RequestProblem ValidateRequest(const ConvertRequest& request) {
+  const OutputFormat& format = *request.format;
+  if (request.rows < 0 || request.rows > kMostRows) return RequestProblem::kRowsNotAboveZero;
+  if (request.rows > 0 && format.appends()) return RequestProblem::kRowsOnAppendedTable;
+  if (request.rows > 0 && !format.has(kSummarised)) return RequestProblem::kRowsOnEverySampleFormat;
+  if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
+  if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
+  if (request.window.isSet()) return RequestProblem::kWindowNotSupported;
+  return RequestProblem::kNone;
+}
+
+ConvertOutcome Convert(const ConvertRequest& request) {
+  const OutputFormat& format = *request.format;
+  ConvertOutcome outcome;
+  const RequestProblem problem = ValidateRequest(request);
+  if (problem != RequestProblem::kNone) {
+    outcome.failure = Failure(FailureKind::kRequest, 0, "",
+                              RequestProblemReason(problem, format, std::to_string(request.rows)));
+    outcome.failure.problem = problem;
+    return outcome;
+  }
+  // The module first: without it no input of a batch can be converted.
+  const RecordWriterFunction writer = WriterFor(format, &outcome.failure);
+  if (writer == nullptr) return outcome;
+  outcome.failure = RefusalToConvert(request.input, request.output, format);
+  if (!outcome.succeeded()) return outcome;
+
+  const RecordWriterFunction announcingWriter = [&](const WaveRecord& record, const char* output,
+                                                    const ConversionOptions& options) {
+    if (request.onHeader) {
+      const bool countKnown = record.source == nullptr || record.source->inputBytes() >= 0;
+      request.onHeader(InputHeader{record, countKnown ? record.samples.count : -1});
+    }
+    return writer(record, output, options);
+  };
+  const ConversionResult result = ConvertWaveFileWith(request.input.c_str(), request.output.c_str(),
+                                                      announcingWriter, OptionsFor(request));
+  return OutcomeOf(request, result);
+}
+
+}  // namespace korvane::application

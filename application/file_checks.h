@@ -1,0 +1,21 @@
+// The few questions about files the converter asks before it converts: is a
+// path a folder, and do two paths name the same file. Implemented in
+// platform/posix and platform/win32.
+#pragma once
+
+#include <string>
+
+namespace korvane::application {
+
+// True when path names an existing folder.
+bool IsFolder(const std::string& path);
+
+// 0 when path is an existing folder; else the errno-style reason
+// (ENOENT for a missing one, ENOTDIR for a file).
+int CheckFolder(const std::string& path);
+
+// True when both paths exist and name the same file (through links, "..",
+// different spellings).
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+}  // namespace korvane::application

@@ -1,0 +1,22 @@
+// The 32-bit float WAV (libsndfile), in the module korvane-wav.so.
+#include "application/output_format.h"
+#include "export/wav_file_writer.h"
+
+namespace korvane::application {
+
+namespace {
+
+// Where libsndfile was found.
+#ifdef KORVANE_HAVE_SNDFILE
+constexpr FormatWriter kWriter =
+    KORVANE_IN_MODULE(WriteWavFile, "korvane-wav.so", "KorvaneWriteWavFile");
+#else
+constexpr FormatWriter kWriter{};
+#endif
+
+}  // namespace
+
+extern const OutputFormat kWavFormat{"wav", ".wav", kChosenByExtension | kNeedsSampleRate,
+                                     "32-bit float mono WAV for audio tools", kWriter};
+
+}  // namespace korvane::application
