@@ -493,11 +493,11 @@ if [ -n "$korvane_pid" ]; then
   korvane_pid=
 fi
 if [ -n "$native_dir" ]; then
-  limited 1800 "$here/converter_window_session.sh" "$native_dir" "$build_dir" "$build_dir" \
+  limited 1800 bash "$here/converter_window_session.sh" "$native_dir" "$build_dir" "$build_dir" \
     "$screenshots" en_US.UTF-8 2>&1 | tee "$work/converter-x64.log"
   add_counts "$work/converter-x64.log" "the x86_64 converter window"
   if [ -n "$release_dir" ]; then
-    limited 2400 "$here/converter_window_session.sh" "$native_dir" "$release_dir" "$build_dir" \
+    limited 2400 bash "$here/converter_window_session.sh" "$native_dir" "$release_dir" "$build_dir" \
       "$screenshots" zh_CN.UTF-8 2>&1 | tee "$work/converter-i686.log"
     add_counts "$work/converter-i686.log" "the i686 converter window"
   fi
