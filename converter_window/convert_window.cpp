@@ -354,6 +354,9 @@ void CConvertWindow::ShowStatus() {
 
 void CConvertWindow::OnClear() {
   if (converting()) return;
+  // A run that has just ended may still have notices queued: its outcomes
+  // are taken now, and the notices then find no row.
+  OnFileFinished(0, 0);
   rows_.clear();
   list_.DeleteAllItems();
   ShowStatus();
@@ -414,8 +417,9 @@ void CConvertWindow::OnCancelRun() {
 
 LRESULT CConvertWindow::OnFileStarted(WPARAM row, LPARAM) {
   ++runStarted_;
-  // A quick file may have finished before this notice arrived.
-  if (rows_[row].state != FileState::kWaiting) return 0;
+  // A quick file may have finished before this notice arrived; its row may
+  // be gone (the list cleared as the run ended).
+  if (row >= rows_.size() || rows_[row].state != FileState::kWaiting) return 0;
   runningRow_ = static_cast<int>(row);
   rows_[row].state = FileState::kConverting;
   ShowRow(runningRow_);
@@ -426,6 +430,7 @@ LRESULT CConvertWindow::OnFileStarted(WPARAM row, LPARAM) {
 
 LRESULT CConvertWindow::OnFileFinished(WPARAM, LPARAM) {
   for (FinishedItem& finished : worker_->TakeFinished()) {
+    if (static_cast<std::size_t>(finished.row) >= rows_.size()) continue;
     Row& row = rows_[static_cast<std::size_t>(finished.row)];
     const ConversionOutcome& outcome = finished.outcome;
     if (outcome.ok) {
