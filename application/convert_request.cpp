@@ -65,7 +65,8 @@ FailureKind KindOf(ConversionStatus status) {
     case ConversionStatus::kInputOpenFailed:
     case ConversionStatus::kInputReadFailed:
     case ConversionStatus::kInputTooShort:
-    case ConversionStatus::kNoSamples: return FailureKind::kInput;
+    case ConversionStatus::kNoSamples:
+    case ConversionStatus::kInputShrank: return FailureKind::kInput;
     case ConversionStatus::kBufferUnavailable: return FailureKind::kMemory;
     case ConversionStatus::kOutputOpenFailed:
     case ConversionStatus::kOutputWriteFailed: return FailureKind::kOutput;
@@ -91,6 +92,7 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
   }
   options.replaceOutput = request.overwrite;
   options.maxRows = request.rows;
+  options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(request.input);
   if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
   return options;
@@ -136,6 +138,9 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   if (request.rows < 0 || request.rows > kMostRows) return RequestProblem::kRowsNotAboveZero;
   if (request.rows > 0 && format.appends()) return RequestProblem::kRowsOnAppendedTable;
   if (request.rows > 0 && !format.has(kSummarised)) return RequestProblem::kRowsOnEverySampleFormat;
+  if (request.wavVolts && std::string(format.name) != "wav") {
+    return RequestProblem::kWavVoltsOnOtherFormat;
+  }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
   if (request.window.isSet()) return RequestProblem::kWindowNotSupported;

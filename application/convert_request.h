@@ -52,6 +52,7 @@ struct ConvertRequest {
   bool overwrite = false;  // replace an existing output (new-file formats only)
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
   bool whole = false;      // every sample, past the legacy 256 MiB cap
+  bool wavVolts = false;   // wav: the amplitudes as float volts rather than the counts as PCM
   SampleWindow window;     // not converted yet: a set window is refused
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
@@ -70,6 +71,7 @@ enum class RequestProblem {
   kRowsNotAboveZero,          // a row limit below 1 (or past 18 digits)
   kRowsOnAppendedTable,       // the legacy table is never summarised
   kRowsOnEverySampleFormat,   // the format stores every sample
+  kWavVoltsOnOtherFormat,     // float volts are a choice of the wav format only
   kOverwriteOnAppendedTable,  // the legacy table is appended to
   kFormatNotInThisBuild,
   kWindowNotSupported,

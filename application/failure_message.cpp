@@ -65,6 +65,17 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
       }
       return "too many samples for a MAT Level 5 file (a column of 2 GiB or more), and this "
              "build writes no MAT 7.3; convert it without --whole, or into npz";
+    case ConversionStatus::kInputShrank: {
+      // npz, sr and Level 5 mat files are written front to back, their
+      // sample counts before the samples.
+      std::string sizes;
+      if (result.inputBytes >= 0 && result.inputBytesAtEnd >= 0) {
+        sizes = " (from " + Bytes(result.inputBytes) + " to " + Bytes(result.inputBytesAtEnd) + ")";
+      }
+      return "the file shrank while it was read" + sizes +
+             ", and this format gives the sample count before the samples; convert it again "
+             "once it is complete, or into csv";
+    }
   }
   return "unknown failure";
 }
@@ -130,6 +141,7 @@ std::string RequestProblemReason(RequestProblem problem, const OutputFormat& for
       return "--rows does not apply to the legacy table, which is never summarised";
     case RequestProblem::kRowsOnEverySampleFormat:
       return std::string("--rows does not apply to ") + format.name + ", which stores every sample";
+    case RequestProblem::kWavVoltsOnOtherFormat: return "--wav-volts only goes with --format wav";
     case RequestProblem::kOverwriteOnAppendedTable:
       return "--overwrite does not apply to the legacy table, which is appended";
     case RequestProblem::kFormatNotInThisBuild:

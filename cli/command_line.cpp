@@ -76,6 +76,8 @@ class Parser {
       line_.overwrite = true;
     } else if (name == "--whole") {
       line_.whole = true;
+    } else if (name == "--wav-volts") {
+      line_.wavVolts = true;
     } else if (name == "-f" || name == "--format") {
       TakeValue(name, hasInlineValue, inlineValue, &format_);
       return;
@@ -198,6 +200,7 @@ application::ConvertRequest RequestFor(const CommandLine& commandLine,
   request.rows = commandLine.rows;
   request.overwrite = commandLine.overwrite;
   request.whole = commandLine.whole;
+  request.wavVolts = commandLine.wavVolts;
   request.cancel = cancel;
   return request;
 }

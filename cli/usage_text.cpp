@@ -61,7 +61,7 @@ std::string MakeHelpText() {
   const std::string capBytes = std::to_string(kSampleCapacity);
   return std::string(
              "Usage: korvane-convert INPUT... [-o OUTPUT | -d FOLDER] [-f FORMAT]\n"
-             "                       [--rows N] [--overwrite] [--whole] [-q]\n"
+             "                       [--rows N] [--overwrite] [--whole] [--wav-volts] [-q]\n"
              "       korvane-convert --info [--json] INPUT...\n"
              "       korvane-convert --plot PICTURE.svg INPUT\n"
              "\n"
@@ -97,6 +97,8 @@ std::string MakeHelpText() {
          "                       time_s,voltage_V_min,voltage_V_max,voltage_V_mean;\n"
          "                       the mean is summed in double)\n"
          "      --overwrite      every format but table: replace an existing output\n"
+         "      --wav-volts      wav: the amplitudes as 32-bit floats in volts (the csv\n"
+         "                       format's values) rather than the samples as PCM\n"
          "\n"
          "Other options:\n"
          "      --whole          read every sample of a file, past the " +

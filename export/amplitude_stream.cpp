@@ -93,10 +93,10 @@ std::int64_t AmplitudeEntry::Read(unsigned char* out, std::size_t capacity,
     const std::int64_t count = stream_->Read(out + done, wanted - done, failure);
     if (count < 0) return -1;
     if (count == 0) {
-      // The input ended before the samples its header announced.
+      // The input ended before the samples its header announced: it shrank
+      // after it was opened.
       *failure = ConversionResult{};
-      failure->status = ConversionStatus::kInputReadFailed;
-      failure->systemError = ENODATA;
+      failure->status = ConversionStatus::kInputShrank;
       return -1;
     }
     done += static_cast<std::size_t>(count);

@@ -48,7 +48,7 @@ class AmplitudeStream {
 };
 
 // The next `bytes` amplitude bytes of stream as a zip entry; an input that
-// ends before them fails as kInputReadFailed (ENODATA).
+// ends before them fails as kInputShrank.
 class AmplitudeEntry final : public ZipEntryProducer {
  public:
   AmplitudeEntry(AmplitudeStream* stream, std::uint64_t bytes) : stream_(stream), bytes_(bytes) {}

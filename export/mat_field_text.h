@@ -18,7 +18,7 @@ constexpr std::size_t kMatMaxFieldName = 63;
 std::string MatFieldName(const std::string& label);
 
 // MATLAB's char arrays hold UTF-16 code units. Bytes that are no UTF-8 (a
-// header's names can hold any) become U+FFFD, as in the JSON of the settings.
+// header's names can hold any) become U+FFFD (unicode_text.h).
 std::vector<std::uint16_t> MatCharUnits(const std::string& text);
 
 }  // namespace korvane

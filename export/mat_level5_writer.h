@@ -23,7 +23,7 @@ bool MatLevel5Holds(std::int64_t sampleCount,
 // Writes record to outputPath (options: cancel, progress, replaceOutput,
 // inputName, samplesTruncated); reports as WriteRecord
 // does. The sizes are set from the sample count before the first sample is
-// read: an input that ends before it fails as kInputReadFailed (ENODATA),
+// read: an input that ends before it (it shrank) fails as kInputShrank,
 // and a record MatLevel5Holds refuses as kTooLargeForFormat.
 ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* outputPath,
                                     const ConversionOptions& options);

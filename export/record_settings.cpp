@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "conversion/table/labelled_rows.h"
+#include "export/unicode_text.h"
 
 namespace korvane {
 
@@ -43,7 +44,7 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   }
   RecordSetting file;
   file.name = "File";
-  file.text = request.fileName;
+  file.text = ValidUtf8(request.fileName);
   settings.push_back(file);
   const std::int64_t count = record.samples.count;
   settings.push_back(Number("Sample Count", static_cast<double>(count), std::to_string(count), ""));
@@ -56,6 +57,19 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   truncated.text = truncated.flag ? "yes" : "no";
   settings.push_back(truncated);
   return settings;
+}
+
+void AppendSampleValueSettings(const WaveRecord& record, bool counts,
+                               std::vector<RecordSetting>* settings) {
+  const double step = record.quantities.amplitudeStep;
+  const std::string unit = record.quantities.unit;
+  settings->push_back(Number("Amplitude Step", step, Shortest(step), unit));
+  RecordSetting values;
+  values.name = "Sample Values";
+  values.text = counts ? std::to_string(8 * record.samples.width) +
+                             "-bit counts as read: amplitude = count x Amplitude Step, as a float"
+                       : "amplitudes in " + unit + " as 32-bit floats";
+  settings->push_back(values);
 }
 
 void AppendSampleRateSettings(double timeStep, const SampleRate& rate,

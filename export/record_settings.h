@@ -43,6 +43,13 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
 // "Sample Rate" (whole hertz) and "Sample Rate Rounded" (whether 1 / time
 // step was not a whole number of hertz, with the exact quotient in its text),
 // for the formats that store a rate instead of the time step.
+// "Amplitude Step": the volts (or amperes) one sample count stands for, as
+// the shortest digits that read back the same, and "Sample Values", how the
+// file's samples give the amplitude: raw counts (amplitude = count x step,
+// made a float) when counts, else floats in the unit.
+void AppendSampleValueSettings(const WaveRecord& record, bool counts,
+                               std::vector<RecordSetting>* settings);
+
 void AppendSampleRateSettings(double timeStep, const SampleRate& rate,
                               std::vector<RecordSetting>* settings);
 

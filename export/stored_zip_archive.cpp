@@ -182,8 +182,7 @@ ConversionResult StoredZipArchive::WriteEntry(Entry& entry) {
         entry.producer->Read(out, staged_ ? std::min(room, kStageBytes) : room, &result);
     if (count < 0) return result;
     if (count == 0) {
-      result.status = ConversionStatus::kInputReadFailed;
-      result.systemError = ENODATA;
+      result.status = ConversionStatus::kInputShrank;
       return result;
     }
     const auto made = static_cast<std::size_t>(count);

@@ -62,8 +62,8 @@ class StoredZipArchive {
   void StageEntryBytes() { staged_ = true; }
 
   // Writes every entry and the central directory. Returns kOk; a producer's
-  // failure as it set it; kInputReadFailed (ENODATA) should a producer end
-  // before its size; or kOutputWriteFailed with the system's reason. After a
+  // failure as it set it; kInputShrank should a producer end before its
+  // size; or kOutputWriteFailed with the system's reason. After a
   // failure the output holds no usable archive: the caller discards it.
   ConversionResult Close();
 

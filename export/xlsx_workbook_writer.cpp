@@ -2,9 +2,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
+#include "export/unicode_text.h"
+#include "export/xlsx_temporary_files.h"
 
 namespace korvane {
 
@@ -36,23 +40,59 @@ struct Formats {
   lxw_format* number = nullptr;
 };
 
-std::string Heading(const char* what, const char* unit) {
+std::string Heading(const std::string& what, const char* unit) {
   return std::string(what) + " (" + unit + ")";
 }
 
+// The amplitude column's name as the plain csv has it (voltage_V), with
+// suffix (_min, _max, _mean) for the summaries.
+std::string ColumnTitle(const WaveRecord& record, const char* suffix = "") {
+  return std::string(AmplitudeColumnName(record.quantities)) + suffix;
+}
+constexpr const char* kTimeColumnTitle = "time_s";
+
+// Every text of the workbook goes through XmlText: a file's name can hold
+// bytes that are no UTF-8 or control characters, which the library would
+// copy into the XML as they are, and readers refuse such a part.
+void WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+               lxw_format* format) {
+  worksheet_write_string(sheet, row, column, XmlText(text).c_str(), format);
+}
+
+// The largest magnitude a spreadsheet cell holds (Excel's limit); past it
+// the library's 16 digits can even read back as infinity (DBL_MAX does).
+constexpr double kLargestCellNumber = 9.99999999999999e307;
+
 // A number cell, or an empty one for a value a sheet cannot hold: a cell's
 // number is an xsd:double, which has no NaN or infinity, and readers refuse
-// or repair a workbook that holds them. Empty rather than =NA(): every
+// or repair a workbook that holds them; a finite value past
+// kLargestCellNumber is treated as they are. Empty rather than =NA(): every
 // reader takes an empty cell as missing (pandas as NaN, charts as a gap)
 // with no cached formula result to mislead it. The cell keeps the number
 // format, so the row is there even when all its values are missing.
 void WriteNumberCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, double value,
                      const Formats& formats) {
-  if (std::isfinite(value)) {
+  if (std::fabs(value) <= kLargestCellNumber) {
     worksheet_write_number(sheet, row, column, value, nullptr);
   } else {
     worksheet_write_blank(sheet, row, column, formats.number);
   }
+}
+
+// A float as the cell of the double nearest its shortest text (the plain
+// csv's, "0.4"): the library writes a double's 16 significant digits
+// (%.16G), which for the widened float itself are "0.4000000059604645".
+// The text has at most 9 digits, which a double holds, so the library
+// writes it as it is, and reading it back as a float gives the same float.
+void WriteFloatCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, float value,
+                    const Formats& formats) {
+  double shortest = value;
+  if (std::isfinite(value)) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::from_chars(text, end, shortest);
+  }
+  WriteNumberCell(sheet, row, column, shortest, formats);
 }
 
 // What the data pass found: the samples it read (fewer than the record
@@ -66,21 +106,42 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
                         const BucketPlan& plan, const DataExtent& extent, const LocalDateTime& now,
                         const Formats& formats) {
   worksheet_set_column(sheet, 0, 0, 20, formats.heading);
-  worksheet_set_column(sheet, 1, 1, 40, nullptr);
+  worksheet_set_column(sheet, 1, 1, 26, formats.number);
+  worksheet_set_column(sheet, 2, 2, 10, nullptr);
   lxw_row_t row = 0;
   const auto put = [&](const std::string& label, const std::string& value) {
-    worksheet_write_string(sheet, row, 0, label.c_str(), formats.heading);
-    worksheet_write_string(sheet, row, 1, value.c_str(), nullptr);
+    WriteText(sheet, row, 0, label, formats.heading);
+    WriteText(sheet, row, 1, value, nullptr);
+    ++row;
+  };
+  // A number as a number, its unit in the next column. The header's fields
+  // are mostly floats: one is written as its shortest text, as amplitudes.
+  const auto putNumber = [&](const std::string& label, double value, const char* unit) {
+    WriteText(sheet, row, 0, label, formats.heading);
+    const auto single = static_cast<float>(value);
+    if (static_cast<double>(single) == value) {
+      WriteFloatCell(sheet, row, 1, single, formats);
+    } else {
+      WriteNumberCell(sheet, row, 1, value, formats);
+    }
+    if (*unit != '\0') WriteText(sheet, row, 2, unit, nullptr);
     ++row;
   };
   for (const LabelledRow& labelled : DescribeLabelledRows(record.quantities)) {
-    char value[128];
-    char* end = AppendLabelledValue(labelled, now, value);
-    put(labelled.label, std::string(value, end));
+    const bool number =
+        labelled.kind == LabelledValue::kFixed || labelled.kind == LabelledValue::kExponential;
+    if (number && std::fabs(labelled.number) <= kLargestCellNumber) {
+      putNumber(labelled.label, labelled.number, labelled.unit);
+    } else {
+      // Texts, and numbers a cell cannot hold, as the table words them.
+      char value[128];
+      char* end = AppendLabelledValue(labelled, now, value);
+      put(labelled.label, std::string(value, end));
+    }
   }
   put("File", fileName);
-  put("Sample Count", std::to_string(extent.samples));
-  put("Data Rows", std::to_string(extent.rows));
+  putNumber("Sample Count", static_cast<double>(extent.samples), "");
+  putNumber("Data Rows", static_cast<double>(extent.rows), "");
   if (plan.samplesPerBucket > 1) {
     const std::int64_t lastSize = extent.samples - (extent.rows - 1) * plan.samplesPerBucket;
     std::string each = std::to_string(plan.samplesPerBucket) +
@@ -95,34 +156,28 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
   put("Converter", std::string("korvane-convert ") + KORVANE_VERSION);
 }
 
+// The plain csv's column titles.
 void WriteDataHeadings(lxw_worksheet* sheet, const WaveRecord& record, bool summarised,
                        const Formats& formats) {
-  const char* quantity = AmplitudeQuantityName(record.quantities);
-  const char* unit = record.quantities.unit;
   worksheet_set_column(sheet, 0, summarised ? 3 : 1, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
+  WriteText(sheet, 0, 0, kTimeColumnTitle, formats.heading);
   if (summarised) {
-    worksheet_write_string(sheet, 0, 1,
-                           Heading((std::string(quantity) + " min").c_str(), unit).c_str(),
-                           formats.heading);
-    worksheet_write_string(sheet, 0, 2,
-                           Heading((std::string(quantity) + " max").c_str(), unit).c_str(),
-                           formats.heading);
-    worksheet_write_string(sheet, 0, 3,
-                           Heading((std::string(quantity) + " mean").c_str(), unit).c_str(),
-                           formats.heading);
+    WriteText(sheet, 0, 1, ColumnTitle(record, "_min"), formats.heading);
+    WriteText(sheet, 0, 2, ColumnTitle(record, "_max"), formats.heading);
+    WriteText(sheet, 0, 3, ColumnTitle(record, "_mean"), formats.heading);
   } else {
-    worksheet_write_string(sheet, 0, 1, Heading(quantity, unit).c_str(), formats.heading);
+    WriteText(sheet, 0, 1, ColumnTitle(record), formats.heading);
   }
 }
 
 // The data sheet and the chart's buckets, in one pass over the samples.
-// Status kOk, kCancelled or kInputReadFailed; the progress moves from 10
-// toward 100.
+// Status kOk, kCancelled, kInputReadFailed or kOutputWriteFailed (the
+// sheet's temporary file); the progress moves from 10 toward 100.
 ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
                                 const BucketPlan& plan, const BucketPlan& chartPlan,
                                 const Formats& formats, const ConversionOptions& options,
+                                const LibraryTemporaryFileErrors& temporaryFiles,
                                 std::vector<BucketSummary>* chartBuckets, DataExtent* extent) {
   const bool summarised = plan.samplesPerBucket > 1;
   WriteDataHeadings(sheet, record, summarised, formats);
@@ -131,8 +186,8 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
   const auto putSummary = [&](std::int64_t index, const BucketSummary& summary) {
     const lxw_row_t row = static_cast<lxw_row_t>(index + 1);
     WriteNumberCell(sheet, row, 0, summary.firstTime, formats);
-    WriteNumberCell(sheet, row, 1, summary.minimum, formats);
-    WriteNumberCell(sheet, row, 2, summary.maximum, formats);
+    WriteFloatCell(sheet, row, 1, summary.minimum, formats);
+    WriteFloatCell(sheet, row, 2, summary.maximum, formats);
     WriteNumberCell(sheet, row, 3, summary.mean, formats);
   };
   const auto keepChartBucket = [&](std::int64_t, const BucketSummary& summary) {
@@ -146,13 +201,18 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
           result.status = ConversionStatus::kCancelled;
           return result;
         }
+        if (temporaryFiles.error() != 0) {
+          result.status = ConversionStatus::kOutputWriteFailed;
+          result.systemError = temporaryFiles.error();
+          return result;
+        }
         if (summarised) {
           rows.Add(block, putSummary);
         } else {
           for (std::int64_t i = 0; i < block.count; ++i) {
             const lxw_row_t row = static_cast<lxw_row_t>(first + i + 1);
             WriteNumberCell(sheet, row, 0, SampleTime(record, first + i), formats);
-            WriteNumberCell(sheet, row, 1, AmplitudeAt(block, i, step), formats);
+            WriteFloatCell(sheet, row, 1, AmplitudeAt(block, i, step), formats);
           }
         }
         chart.Add(block, keepChartBucket);
@@ -173,21 +233,26 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
 // kChartBuckets buckets.
 void WriteChartData(lxw_worksheet* sheet, const WaveRecord& record,
                     const std::vector<BucketSummary>& buckets, const Formats& formats) {
-  const char* unit = record.quantities.unit;
-  const std::string quantity = AmplitudeQuantityName(record.quantities);
   worksheet_set_column(sheet, 0, 2, 18, formats.number);
   worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_write_string(sheet, 0, 0, "Time (s)", formats.heading);
-  worksheet_write_string(sheet, 0, 1, Heading((quantity + " min").c_str(), unit).c_str(),
-                         formats.heading);
-  worksheet_write_string(sheet, 0, 2, Heading((quantity + " max").c_str(), unit).c_str(),
-                         formats.heading);
+  WriteText(sheet, 0, 0, kTimeColumnTitle, formats.heading);
+  WriteText(sheet, 0, 1, ColumnTitle(record, "_min"), formats.heading);
+  WriteText(sheet, 0, 2, ColumnTitle(record, "_max"), formats.heading);
   for (std::size_t i = 0; i < buckets.size(); ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(i + 1);
     WriteNumberCell(sheet, row, 0, buckets[i].firstTime, formats);
-    WriteNumberCell(sheet, row, 1, buckets[i].minimum, formats);
-    WriteNumberCell(sheet, row, 2, buckets[i].maximum, formats);
+    WriteFloatCell(sheet, row, 1, buckets[i].minimum, formats);
+    WriteFloatCell(sheet, row, 2, buckets[i].maximum, formats);
   }
+}
+
+// The file's name as the chart's title. The library takes a title that
+// begins with "=" for a reference to cells ("=Sheet1!A1"): such a name gets
+// a zero-width space before it, which keeps it text and looks the same.
+std::string ChartTitle(const std::string& fileName) {
+  std::string title = XmlText(fileName);
+  if (!title.empty() && title[0] == '=') title.insert(0, "\xE2\x80\x8B");
+  return title;
 }
 
 // The axes cross at 0 V and 0 s, which puts the time labels across the
@@ -199,8 +264,23 @@ void PlaceAxisLabelsAtTheEdges(lxw_chart* chart) {
   chart_axis_set_label_position(chart->y_axis, LXW_CHART_AXIS_LABEL_POSITION_LOW);
 }
 
+// The time axis spans the samples read, first to last, rather than to the
+// round number past the last that a chart picks by itself.
+void SpanTheTimeAxis(lxw_chart* chart, const WaveRecord& record, std::int64_t samples) {
+  if (samples < 2) return;
+  const double first = SampleTime(record, 0);
+  const double last = SampleTime(record, samples - 1);
+  if (!(std::fabs(first) <= kLargestCellNumber && std::fabs(last) <= kLargestCellNumber) ||
+      first == last) {
+    return;
+  }
+  chart_axis_set_min(chart->x_axis, std::min(first, last));
+  chart_axis_set_max(chart->x_axis, std::max(first, last));
+}
+
 void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord& record,
-               const std::string& fileName, const BucketPlan& plan, std::size_t buckets) {
+               const std::string& fileName, const BucketPlan& plan, std::size_t buckets,
+               std::int64_t samples) {
   lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
   const std::string quantity = AmplitudeQuantityName(record.quantities);
   const lxw_row_t last = static_cast<lxw_row_t>(buckets > 0 ? buckets : 1);
@@ -218,10 +298,11 @@ void DrawChart(lxw_workbook* book, lxw_chartsheet* chartSheet, const WaveRecord&
     addSeries(quantity, 1);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
   }
-  chart_title_set_name(chart, fileName.c_str());
+  chart_title_set_name(chart, ChartTitle(fileName).c_str());
   chart_axis_set_name(chart->x_axis, "Time (s)");
-  chart_axis_set_name(chart->y_axis, Heading(quantity.c_str(), record.quantities.unit).c_str());
+  chart_axis_set_name(chart->y_axis, Heading(quantity, record.quantities.unit).c_str());
   PlaceAxisLabelsAtTheEdges(chart);
+  SpanTheTimeAxis(chart, record, samples);
   chartsheet_set_chart(chartSheet, chart);
   chartsheet_activate(chartSheet);
 }
@@ -236,29 +317,30 @@ struct Workbook {
   lxw_worksheet* chartDataSheet = nullptr;
 };
 
-// False when the library has no memory for it.
+// False when the library has no memory for it. The sheets' temporary files
+// go beside the output, on the disk the user chose for it, rather than into
+// TMPDIR (on Windows %TEMP%, whose name libxlsxwriter would take in the ANSI
+// code page).
 bool StartWorkbook(const std::string& target, Workbook* workbook) {
   lxw_workbook_options bookOptions{};
   bookOptions.constant_memory = LXW_TRUE;
+  std::string folder = std::filesystem::path(target).parent_path().string();
+  if (folder.empty()) folder = ".";
 #ifdef _WIN32
-  // The sheets' temporary files go beside the output, in a folder the user
-  // can write to, rather than into %TEMP%, whose name libxlsxwriter would
-  // take in the ANSI code page.
+  folder = LibraryUtf8Name(folder);
   const std::string bookName = LibraryUtf8Name(target);
-  std::string temporaryFolder =
-      LibraryUtf8Name(std::filesystem::path(target).parent_path().string());
-  if (temporaryFolder.empty()) temporaryFolder = ".";
-  bookOptions.tmpdir = &temporaryFolder[0];
-  workbook->book = workbook_new_opt(bookName.c_str(), &bookOptions);
 #else
-  workbook->book = workbook_new_opt(target.c_str(), &bookOptions);
+  const std::string& bookName = target;
 #endif
+  bookOptions.tmpdir = &folder[0];
+  workbook->book = workbook_new_opt(bookName.c_str(), &bookOptions);
   if (workbook->book == nullptr) return false;
   lxw_workbook* book = workbook->book;
   workbook->formats.heading = workbook_add_format(book);
   format_set_bold(workbook->formats.heading);
   workbook->formats.number = workbook_add_format(book);
-  format_set_num_format(workbook->formats.number, "0.000000000E+00");
+  // Numbers shown as the plain csv writes them, not in a fixed layout.
+  format_set_num_format(workbook->formats.number, "General");
   // The Settings are written last, when the samples that could be read are
   // known.
   workbook->chartSheet = workbook_add_chartsheet(book, "Chart");
@@ -268,19 +350,18 @@ bool StartWorkbook(const std::string& target, Workbook* workbook) {
   return true;
 }
 
-// A workbook given up before workbook_close: lxw_workbook_free leaves the
-// sheets' temporary files open, so they would stay beside the output until
-// the process ends (a long-running caller keeps them for good).
-void AbandonWorkbook(Workbook* workbook) {
+// A workbook given up before it was closed: lxw_workbook_free leaves the
+// temporary files of constant_memory sheets open.
+void DiscardWorkbook(const Workbook& workbook) {
   for (lxw_worksheet* sheet :
-       {workbook->settingsSheet, workbook->dataSheet, workbook->chartDataSheet}) {
+       {workbook.settingsSheet, workbook.dataSheet, workbook.chartDataSheet}) {
     if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
       std::fclose(sheet->optimize_tmpfile);
       sheet->optimize_tmpfile = nullptr;
+      sheet->file = nullptr;
     }
   }
-  lxw_workbook_free(workbook->book);
-  workbook->book = nullptr;
+  lxw_workbook_free(workbook.book);
 }
 
 }  // namespace
@@ -294,6 +375,8 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   if (!output.OpenForLibrary()) return output.result();
   const LocalDateTime now = ConversionTime(options);
 
+  // Before the workbook: its Data sheet's temporary file is made with it.
+  const LibraryTemporaryFileErrors temporaryFiles;
   Workbook workbook;
   if (!StartWorkbook(output.nameToWrite(), &workbook)) {
     return output.Fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
@@ -301,21 +384,30 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
   std::vector<BucketSummary> chartBuckets;
   DataExtent extent;
-  const ConversionResult data = WriteDataSheet(workbook.dataSheet, record, plan, chartPlan,
-                                               workbook.formats, options, &chartBuckets, &extent);
+  const ConversionResult data =
+      WriteDataSheet(workbook.dataSheet, record, plan, chartPlan, workbook.formats, options,
+                     temporaryFiles, &chartBuckets, &extent);
   if (!data.ok()) {
-    AbandonWorkbook(&workbook);
+    DiscardWorkbook(workbook);
     return output.Fail(data.status, data.systemError);
+  }
+  if (temporaryFiles.error() != 0) {
+    DiscardWorkbook(workbook);
+    return output.Fail(ConversionStatus::kOutputWriteFailed, temporaryFiles.error());
   }
   WriteChartData(workbook.chartDataSheet, record, chartBuckets, workbook.formats);
   WriteSettingsSheet(workbook.settingsSheet, record, options.inputName, plan, extent, now,
                      workbook.formats);
   DrawChart(workbook.book, workbook.chartSheet, record, options.inputName, chartPlan,
-            chartBuckets.size());
+            chartBuckets.size(), extent.samples);
 
   errno = 0;
   if (workbook_close(workbook.book) != LXW_NO_ERROR) {
-    return output.Fail(ConversionStatus::kOutputWriteFailed, errno != 0 ? errno : EIO);
+    const int error = temporaryFiles.error() != 0 ? temporaryFiles.error() : errno;
+    return output.Fail(ConversionStatus::kOutputWriteFailed, error != 0 ? error : EIO);
+  }
+  if (temporaryFiles.error() != 0) {
+    return output.Fail(ConversionStatus::kOutputWriteFailed, temporaryFiles.error());
   }
   ConversionResult result = output.Finish();
   if (!result.ok()) return result;

@@ -41,7 +41,7 @@ std::int64_t RowsOf(const pybind11::object& rows, const application::OutputForma
 
 void ConvertCapture(const std::string& input, const std::string& output,
                     const pybind11::object& format, bool overwrite, const pybind11::object& rows,
-                    bool whole, const pybind11::object& progress) {
+                    bool whole, bool wavVolts, const pybind11::object& progress) {
   application::ConvertRequest request;
   request.input = input;
   request.output = output;
@@ -49,6 +49,7 @@ void ConvertCapture(const std::string& input, const std::string& output,
   request.rows = RowsOf(rows, *request.format);
   request.overwrite = overwrite;
   request.whole = whole;
+  request.wavVolts = wavVolts;
   const RequestProblem problem = application::ValidateRequest(request);
   if (problem != RequestProblem::kNone) {
     throw pybind11::value_error(

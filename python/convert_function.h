@@ -15,6 +15,6 @@ namespace korvane::python {
 // percent, with the GIL, on the calling thread, whenever it changed.
 void ConvertCapture(const std::string& input, const std::string& output,
                     const pybind11::object& format, bool overwrite, const pybind11::object& rows,
-                    bool whole, const pybind11::object& progress);
+                    bool whole, bool wavVolts, const pybind11::object& progress);
 
 }  // namespace korvane::python

@@ -21,7 +21,7 @@ PYBIND11_MODULE(_korvane, module) {
              "The record's fields without its samples.");
   module.def("convert", &korvane::python::ConvertCapture, py::arg("input"), py::arg("output"),
              py::arg("format"), py::arg("overwrite"), py::arg("rows"), py::arg("whole"),
-             py::arg("progress"),
+             py::arg("wav_volts"), py::arg("progress"),
              "Converts input into output as korvane-convert -f FORMAT -o OUTPUT INPUT does.");
   module.def("scale_raw_samples", &korvane::python::ScaleRawSamples, py::arg("raw"),
              py::arg("amplitude_step"), "The amplitudes of raw int16 or int32 samples.");

@@ -57,6 +57,14 @@ TEST(FailureMessage, EachFailureHasItsReason) {
   for (const auto& c : cases) {
     EXPECT_EQ(FailureReason(c.result, "out dir/t.csv"), c.reason);
   }
+  ConversionResult shrank = Result(ConversionStatus::kInputShrank, 0, 400200);
+  const std::string rest =
+      ", and this format gives the sample count before the samples; convert it again once it "
+      "is complete, or into csv";
+  EXPECT_EQ(FailureReason(shrank, "out dir/t.npz"), "the file shrank while it was read" + rest);
+  shrank.inputBytesAtEnd = 140200;
+  EXPECT_EQ(FailureReason(shrank, "out dir/t.npz"),
+            "the file shrank while it was read (from 400200 bytes to 140200 bytes)" + rest);
 }
 
 TEST(FailureMessage, NewFilesSayTheEarlierFileWasKept) {

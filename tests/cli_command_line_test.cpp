@@ -198,6 +198,9 @@ TEST(CommandLine, FormatMistakesAreNamedExactly) {
        "--rows needs a whole number of rows above 0, not '0'"},
       {{"a.wfm", "--plot", "p.svg", "-f", "sr"},
        "--plot writes no table: --format, --rows and --overwrite do not apply"},
+      {{"a.wfm", "-f", "npz", "--wav-volts"}, "--wav-volts only goes with --format wav"},
+      {{"a.wfm", "--wav-volts"}, "--wav-volts only goes with --format wav"},
+      {{"a.wfm", "-f", "wav", "--wav-volts=yes"}, "option '--wav-volts' takes no value"},
   };
   for (const MistakeCase& c : cases) {
     std::string shown;

@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 #include <atomic>
+
+#include "platform/posix/pending_file.h"
 #endif
 
 #include "application/output_format.h"
@@ -586,6 +588,83 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
   }
 }
 
+// The workbook library writes each part into a temporary file first: under a
+// file size limit that the zipped workbook fits but the Data sheet's part
+// does not, the conversion fails as any write does, and leaves nothing.
+TEST(CliFormats, WorkbookWhosePartsCannotBeWrittenFails) {
+  if (!application::FormatNamed("xlsx")->inThisBuild()) GTEST_SKIP() << "no xlsx in this build";
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(4000));
+  const std::string run = "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f ";
+  const std::string convert = " && exec '" + testing::CliProgram() + "' -q cap1.wfm -o cap1.xlsx";
+  // Unlimited the workbook is small and its Data sheet's part is not.
+  ASSERT_EQ(std::system((run + "unlimited" + convert).c_str()), 0);
+  ASSERT_LT(std::filesystem::file_size(dir.file("cap1.xlsx")), 100u * 1024);
+  std::filesystem::remove(dir.file("cap1.xlsx"));
+
+  const int status = std::system((run + "100" + convert + " 2>err").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix +
+                                                "cap1.wfm: cannot write cap1.xlsx: File too large "
+                                                "(cap1.xlsx was left as it was)\n");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap1.wfm", "err"}));
+}
+
+// The size of the file process child has open in folder (on Linux an
+// unnamed file, seen only among its open files) that is none of others, or 0.
+std::uintmax_t NewFileSize(pid_t child, const std::filesystem::path& folder,
+                           const std::vector<std::string>& others) {
+  const std::filesystem::path openFiles = "/proc/" + std::to_string(child) + "/fd";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(openFiles, ignored)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    const bool other = std::any_of(others.begin(), others.end(), [&](const std::string& name) {
+      return target == (folder / name).string();
+    });
+    if (target.rfind(folder.string() + "/", 0) == 0 && !other) {
+      const std::uintmax_t size = std::filesystem::file_size(entry.path(), ignored);
+      return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+    }
+  }
+  return 0;
+}
+
+// A kill -9 part-way leaves nothing at all of the new formats whose files
+// are unnamed until complete (where the file system has unnamed files):
+// neither a file under the output's name nor a hidden temporary one.
+TEST(CliFormats, KillPartWayLeavesNoFileOfTheUnnamedFormats) {
+  ScratchDir dir;
+  const int probe = OpenUnnamedInFolder(dir.path().c_str(), O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files in " << dir.path();
+  ::close(probe);
+  WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().str());
+  std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456);
+  for (const std::string& format : NewFileFormats()) {
+    if (format == "mat") continue;  // matio and HDF5 open the temporary file by name
+    SCOPED_TRACE(format);
+    const std::string program = testing::CliProgram();
+    const std::vector<std::string> arguments = {"-q", "-f", format, dir.file("long.wfm")};
+    const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) testing::ExecCli(argv, "", quiet, quiet);
+    ::close(quiet);
+    ASSERT_GT(child, 0);
+    for (int wait = 0; wait < 2000 && NewFileSize(child, dir.path(), {"long.wfm"}) < 1000000;
+         ++wait) {
+      ::usleep(5000);
+    }
+    const bool seen = NewFileSize(child, dir.path(), {"long.wfm"}) > 0;
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(testing::ExitCodeOf(child), 128 + SIGKILL);
+    ASSERT_TRUE(seen) << "the converter's new file was not seen";
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"long.wfm"}));
+    for (const std::string& name : FilesIn(dir.path()))
+      if (name != "long.wfm") std::filesystem::remove(dir.path() / name);
+  }
+}
+
 TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
   // The largest 16-bit input takes seconds to write; Ctrl-C once the new
   // file has grown (on Linux an unnamed file, seen only among the
@@ -605,19 +684,7 @@ TEST(CliFormats, InterruptKeepsTheEarlierFileAndRemovesTheTemporaryOne) {
     if (child == 0) testing::ExecCli(argv, "", err, err);
     ::close(err);
     ASSERT_GT(child, 0);
-    const std::filesystem::path openFiles = "/proc/" + std::to_string(child) + "/fd";
-    const auto newFileSize = [&]() -> std::uintmax_t {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(openFiles, ignored)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-        if (target.rfind(dir.path().string() + "/", 0) == 0 &&
-            target.find("long.wfm") == std::string::npos && target != dir.file("err")) {
-          const std::uintmax_t size = std::filesystem::file_size(entry.path(), ignored);
-          return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
-        }
-      }
-      return 0;
-    };
+    const auto newFileSize = [&] { return NewFileSize(child, dir.path(), {"long.wfm", "err"}); };
     for (int wait = 0; wait < 2000 && newFileSize() < 1000000; ++wait) ::usleep(5000);
     if (newFileSize() == 0) {
       ::kill(child, SIGKILL);

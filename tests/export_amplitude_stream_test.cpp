@@ -98,8 +98,8 @@ TEST(AmplitudeStream, CancelAndShortInputFailAsSuch) {
   while ((count = entry.Read(piece, sizeof piece, &failure)) > 0) total += count;
   EXPECT_EQ(count, -1);
   EXPECT_EQ(total, 4u * 100000 - 4u * 100000 % sizeof piece);
-  EXPECT_EQ(failure.status, ConversionStatus::kInputReadFailed);
-  EXPECT_EQ(failure.systemError, ENODATA);
+  EXPECT_EQ(failure.status, ConversionStatus::kInputShrank);
+  EXPECT_EQ(failure.systemError, 0);
 }
 
 }  // namespace

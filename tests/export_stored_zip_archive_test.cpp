@@ -262,12 +262,7 @@ TEST(StoredZipArchive, ReportsTheFailureThatStoppedIt) {
   const std::vector<FailureCase> cases = {
       {"a cancel mid-way", 3u << 20, cancelled, SIZE_MAX, ConversionStatus::kCancelled, 0},
       {"an input error at once", 0, unreadable, SIZE_MAX, ConversionStatus::kInputReadFailed, EIO},
-      {"a producer that ends short",
-       1000,
-       {},
-       SIZE_MAX,
-       ConversionStatus::kInputReadFailed,
-       ENODATA},
+      {"a producer that ends short", 1000, {}, SIZE_MAX, ConversionStatus::kInputShrank, 0},
       {"a full file mid-way",
        UINT64_MAX,
        {},

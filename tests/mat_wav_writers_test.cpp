@@ -143,6 +143,8 @@ struct WavContents {
   bool opened = false;
   SF_INFO format{};
   std::vector<float> samples;
+  // The samples as libsndfile's ints: a 16-bit count x 65536.
+  std::vector<int> counts;
   std::string comment, title, software;
 };
 
@@ -153,6 +155,9 @@ WavContents ReadWav(const std::string& path) {
   contents.opened = true;
   contents.samples.resize(static_cast<std::size_t>(contents.format.frames));
   sf_readf_float(file, contents.samples.data(), contents.format.frames);
+  contents.counts.resize(contents.samples.size());
+  sf_seek(file, 0, SEEK_SET);
+  sf_readf_int(file, contents.counts.data(), contents.format.frames);
   const auto text = [&](int type) {
     const char* value = sf_get_string(file, type);
     return value != nullptr ? std::string(value) : std::string("<missing>");
@@ -205,25 +210,40 @@ TEST(MatWavWriters, MatColumnsAreTheTablesValuesBitForBit) {
   }
 }
 
-TEST(MatWavWriters, WavSamplesAreTheTablesFloatsBitForBit) {
-  for (const ValueCase& c : kValueCases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    const WaveFileBuilder wave = c.make();
-    const WaveRecord record = RecordOf(wave);
-    const std::string out = dir.file("out.wav");
-    const ConversionResult result = WriteWavFile(record, out.c_str(), OptionsFor("in.wfm"));
-    ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
-    EXPECT_EQ(result.rowsWritten, record.samples.count);
-    EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
-    const WavContents contents = ReadWav(out);
-    ASSERT_TRUE(contents.opened);
-    EXPECT_EQ(contents.format.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    EXPECT_EQ(contents.format.channels, 1);
-    EXPECT_EQ(contents.format.samplerate, 100000);  // the worked example's 10 us step
-    ASSERT_EQ(contents.format.frames, record.samples.count);
-    for (std::int64_t i = 0; i < record.samples.count; ++i) {
-      ASSERT_TRUE(SameBits(contents.samples[i], SampleAmplitude(record, i))) << "sample " << i;
+// By default the samples as read, as PCM of their own width; with volts the
+// table's floats.
+TEST(MatWavWriters, WavSamplesAreTheCountsOrTheTablesFloatsBitForBit) {
+  for (const bool volts : {false, true}) {
+    for (const ValueCase& c : kValueCases) {
+      SCOPED_TRACE(std::string(c.what) + (volts ? ", volts" : ", counts"));
+      ScratchDir dir;
+      const WaveFileBuilder wave = c.make();
+      const WaveRecord record = RecordOf(wave);
+      const std::string out = dir.file("out.wav");
+      ConversionOptions options = OptionsFor("in.wfm");
+      options.wavVolts = volts;
+      const ConversionResult result = WriteWavFile(record, out.c_str(), options);
+      ASSERT_TRUE(result.ok()) << static_cast<int>(result.status) << " " << result.systemError;
+      EXPECT_EQ(result.rowsWritten, record.samples.count);
+      EXPECT_EQ(result.bytesWritten, static_cast<std::int64_t>(std::filesystem::file_size(out)));
+      const WavContents contents = ReadWav(out);
+      ASSERT_TRUE(contents.opened);
+      const bool wide = record.samples.width == 4;
+      EXPECT_EQ(contents.format.format, SF_FORMAT_WAV | (volts  ? SF_FORMAT_FLOAT
+                                                         : wide ? SF_FORMAT_PCM_32
+                                                                : SF_FORMAT_PCM_16));
+      EXPECT_EQ(contents.format.channels, 1);
+      EXPECT_EQ(contents.format.samplerate, 100000);  // the worked example's 10 us step
+      ASSERT_EQ(contents.format.frames, record.samples.count);
+      const unsigned char* raw = wave.bytes().data() + kHeaderSize;
+      for (std::int64_t i = 0; i < record.samples.count; ++i) {
+        if (volts) {
+          ASSERT_TRUE(SameBits(contents.samples[i], SampleAmplitude(record, i))) << "sample " << i;
+        } else {
+          const std::int64_t count = wide ? Sample32At(raw, i) : Sample16At(raw, i) * 65536;
+          ASSERT_EQ(contents.counts[i], count) << "sample " << i;
+        }
+      }
     }
   }
 }
@@ -378,6 +398,15 @@ TEST(MatWavWriters, WavInfoChunkHoldsTheSettingsAndTheRate) {
                                   "true\n }"),
             std::string::npos)
       << contents.comment;
+  // The volts per count, by which the counts give the table's amplitudes.
+  EXPECT_NE(contents.comment.find("\"Amplitude Step\": {\n  \"text\": \"0.1\",\n  \"value\": "
+                                  "0.1,\n  \"unit\": \"V\"\n }"),
+            std::string::npos)
+      << contents.comment;
+  EXPECT_NE(contents.comment.find("\"Sample Values\": {\n  \"text\": \"16-bit counts as read: "
+                                  "amplitude = count x Amplitude Step, as a float\"\n }"),
+            std::string::npos)
+      << contents.comment;
 }
 
 // ---- the sample rate ----------------------------------------------------
@@ -444,20 +473,27 @@ TEST(MatWavWriters, MatStoresAnyStepAsItIs) {
 
 TEST(MatWavWriters, Rf64OnlyPastWhatRiffSizesHold) {
   struct Case {
-    std::int64_t samples, stringBytes;
+    std::int64_t samples;
+    int bytesPerSample;
+    std::int64_t stringBytes;
     bool rf64;
   };
-  // 4-byte samples; the header's own bytes are allowed 4096 besides the strings.
+  // The header's own bytes are allowed 4096 besides the strings.
   const std::int64_t most = (0xFFFFFFFFll - 4096 - 1000) / 4;
+  const std::int64_t most16 = (0xFFFFFFFFll - 4096 - 1000) / 2;
   const Case cases[] = {
-      {0, 1000, false},
-      {most, 1000, false},
-      {most + 1, 1000, true},
-      {most, 1004, true},  // the strings count too
-      {std::int64_t{1} << 31, 0, true},
+      {0, 4, 1000, false},
+      {most, 4, 1000, false},
+      {most + 1, 4, 1000, true},
+      {most, 4, 1004, true},  // the strings count too
+      {std::int64_t{1} << 31, 4, 0, true},
+      {most + 1, 2, 1000, false},  // 16-bit counts take half the room
+      {most16, 2, 1000, false},
+      {most16 + 1, 2, 1000, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WavNeedsRf64(c.samples, c.stringBytes), c.rf64) << c.samples << " " << c.stringBytes;
+    EXPECT_EQ(WavNeedsRf64(c.samples, c.bytesPerSample, c.stringBytes), c.rf64)
+        << c.samples << " " << c.bytesPerSample << " " << c.stringBytes;
   }
 }
 

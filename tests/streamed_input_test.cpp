@@ -19,6 +19,15 @@
 #include "conversion/input/wave_reader.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
+#ifdef KORVANE_HAVE_EXPORTS
+#include "export/mat_level5_writer.h"
+#include "export/npz_archive_writer.h"
+#include "export/sigrok_session_writer.h"
+#include "export/wav_file_writer.h"
+#endif
+#ifdef KORVANE_HAVE_MAT73
+#include "export/mat_file_writer.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -36,7 +45,9 @@ constexpr int kSamples = 200000;
 
 std::string Wave(int count) {
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
-  for (int i = 0; i < count; ++i) wave.add16(static_cast<std::int16_t>((i * 7919) % 4001 - 2000));
+  for (std::int64_t i = 0; i < count; ++i) {
+    wave.add16(static_cast<std::int16_t>((i * 7919) % 4001 - 2000));
+  }
   return wave.str();
 }
 
@@ -192,6 +203,64 @@ TEST(StreamedInput, FileThatShrinksIsConvertedAsFarAsItWasRead) {
     }
   }
 }
+
+#ifdef KORVANE_HAVE_EXPORTS
+// The binary exports written front to back give the sample count (an
+// array's shape, the settings) before the samples: from a file that shrinks
+// they fail, saying so, and leave nothing. The MAT 7.3 file, whose columns
+// HDF5 can shorten, and the wav file, whose sizes libsndfile writes at the
+// end, hold what was read, as the tables do.
+TEST(StreamedInput, FileThatShrinksFailsTheExportsThatGaveTheirSizesFirst) {
+  // Two million samples: the exports read blocks of up to 512 KiB.
+  constexpr std::int64_t kCount = 2000000;
+  const std::string wave = Wave(static_cast<int>(kCount));
+  const struct {
+    const char* name;
+    RecordWriterFunction writer;
+    bool holdsWhatWasRead;
+  } cases[] = {
+      {"npz", &WriteNpzArchive, false},
+      {"sr", &WriteSigrokSession, false},
+      {"mat Level 5", &WriteMatLevel5File, false},
+      {"wav", &WriteWavFile, true},
+#ifdef KORVANE_HAVE_MAT73
+      {"MAT 7.3", &WriteMatFile, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string input = dir.file("in.wfm");
+    WriteWholeFile(input, wave);
+    const std::int64_t cutSize = static_cast<std::int64_t>(kHeaderSize) + 600000;
+    g_input = InputPlan{};
+    g_input.actAt = 2;
+    g_input.act = [&] { std::filesystem::resize_file(input, cutSize); };
+    ConversionOptions options;
+    options.openInput = &OpenPlanned;
+    options.clock = &FixedClock;
+    const std::string output = dir.file("out");
+    const ConversionResult result =
+        ConvertWaveFileWith(input.c_str(), output.c_str(), c.writer, options);
+    EXPECT_TRUE(result.inputResized);
+    EXPECT_EQ(result.inputBytes, static_cast<std::int64_t>(wave.size()));
+    EXPECT_EQ(result.inputBytesAtEnd, cutSize);
+    if (c.holdsWhatWasRead) {
+      ASSERT_TRUE(result.ok()) << static_cast<int>(result.status);
+      EXPECT_EQ(result.sampleBytesRead, 600000);
+      EXPECT_EQ(result.rowsWritten, result.sampleBytesRead / 2);
+      EXPECT_TRUE(FileExists(output));
+    } else {
+      EXPECT_EQ(result.status, ConversionStatus::kInputShrank);
+      EXPECT_EQ(result.systemError, 0);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                              std::filesystem::directory_iterator()),
+                1)
+          << "the failed export left a file";
+    }
+  }
+}
+#endif
 
 TEST(StreamedInput, FileThatGrowsKeepsItsFirstLengthWithAWarning) {
   const std::string wave = Wave(kSamples);

@@ -1,4 +1,4 @@
-// The 32-bit float WAV (libsndfile), in the module korvane-wav.so.
+// The WAV (libsndfile), in the module korvane-wav.so.
 #include "application/output_format.h"
 #include "export/wav_file_writer.h"
 
@@ -17,6 +17,9 @@ constexpr FormatWriter kWriter{};
 }  // namespace
 
 extern const OutputFormat kWavFormat{"wav", ".wav", kChosenByExtension | kNeedsSampleRate,
-                                     "32-bit float mono WAV for audio tools", kWriter};
+                                     "mono WAV for audio tools: the samples as read, 16-\n"
+                                     "or 32-bit PCM (exact, full scale the ADC's); the\n"
+                                     "settings give the volts per count",
+                                     kWriter};
 
 }  // namespace korvane::application

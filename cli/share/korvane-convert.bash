@@ -30,7 +30,7 @@ _korvane_convert() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -d --directory -f --format --rows
-      --overwrite --whole -q --quiet --info --json --plot -h --help -V --version' -- "$cur"))
+      --overwrite --whole --wav-volts -q --quiet --info --json --plot -h --help -V --version' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

@@ -59,6 +59,9 @@ struct ConversionOptions {
   // For the summarising formats (csv, xlsx): at most this many data rows;
   // 0 for no limit.
   std::int64_t maxRows = 0;
+  // For wav: the amplitudes as 32-bit floats in volts (amperes) rather than
+  // the raw samples as integer PCM of their own width.
+  bool wavVolts = false;
   // The input's name as the user gave it (UTF-8), for the formats that
   // store it with the settings.
   std::string inputName;

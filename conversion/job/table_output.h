@@ -43,9 +43,18 @@ class NewFileOutput : public TableOutput {
   // Where the bytes go until Finish, for writers that open files by name;
   // empty when the output is written directly.
   virtual const std::string& temporaryPath() const = 0;
+  // The file's descriptor until Finish, for a library that writes, reads
+  // and seeks through one (POSIX), or -1.
+  virtual int descriptor() const { return -1; }
 };
 
 std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error);
+#ifndef _WIN32
+// As OpenNewFileOutput, for a library given descriptor(): on Linux an
+// unnamed file where the file system has them, so that not even a kill
+// leaves anything behind.
+std::unique_ptr<NewFileOutput> OpenNewFileForDescriptor(const char* path, bool replace, int* error);
+#endif
 
 // OpenNewFileOutput in the shape of OpenTableOutputFunction: refusing or
 // replacing an existing file. Written only through Write, these need no

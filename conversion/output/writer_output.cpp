@@ -41,6 +41,22 @@ bool WriterOutput::OpenForLibrary() {
   return true;
 }
 
+#ifndef _WIN32
+bool WriterOutput::OpenForDescriptor() {
+  int error = 0;
+  std::unique_ptr<NewFileOutput> output =
+      OpenNewFileForDescriptor(path_, options_.replaceOutput, &error);
+  if (!output) {
+    result_.status = ConversionStatus::kOutputOpenFailed;
+    result_.systemError = error;
+    return false;
+  }
+  descriptor_ = output->descriptor();
+  output_ = std::move(output);
+  return true;
+}
+#endif
+
 const ConversionResult& WriterOutput::Fail(ConversionStatus status, int systemError) {
   if (output_ && !done_) output_->Discard();
   done_ = true;

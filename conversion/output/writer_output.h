@@ -33,6 +33,12 @@ class WriterOutput {
   // Opens a new file for a library that writes it by name (nameToWrite):
   // refused or replaced as options.replaceOutput says.
   bool OpenForLibrary();
+#ifndef _WIN32
+  // Opens a new file for a library that writes it through descriptor()
+  // (OpenNewFileForDescriptor): refused or replaced as OpenForLibrary.
+  bool OpenForDescriptor();
+  int descriptor() const { return descriptor_; }
+#endif
 
   TableOutput& output() const { return *output_; }
   // The name the library writes to: the temporary file, or the output itself
@@ -64,6 +70,7 @@ class WriterOutput {
   std::unique_ptr<TableOutput> output_;
   std::string nameToWrite_;
   bool writesTemporaryFile_ = false;
+  int descriptor_ = -1;
   bool done_ = false;
   ConversionResult result_;
 };

@@ -98,6 +98,10 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   result.rowsWritten = written.rowsWritten;
   result.bytesWritten = written.bytesWritten;
   if (result.ok()) NoteInputChanges(*record.source, &result);
+  if (result.status == ConversionStatus::kInputShrank) {
+    result.inputResized = true;
+    result.inputBytesAtEnd = record.source->CurrentInputBytes();
+  }
   return result;
 }
 

@@ -32,6 +32,7 @@ class PosixNewFileOutput final : public NewFileOutput {
   // Empty for a device, and for an unnamed file, which only the byte-stream
   // openers below make.
   const std::string& temporaryPath() const override { return file_.temporaryPath(); }
+  int descriptor() const override { return deviceFd_ >= 0 ? deviceFd_ : file_.fd(); }
 
   int Write(const char* data, std::size_t size) override {
     if (deviceFd_ >= 0) return WriteAll(deviceFd_, data, size);
@@ -93,6 +94,11 @@ std::unique_ptr<PosixNewFileOutput> Open(const char* path, bool replace, Pending
 
 std::unique_ptr<NewFileOutput> OpenNewFileOutput(const char* path, bool replace, int* error) {
   return Open(path, replace, PendingFile::Naming::kTemporaryName, error);
+}
+
+std::unique_ptr<NewFileOutput> OpenNewFileForDescriptor(const char* path, bool replace,
+                                                        int* error) {
+  return Open(path, replace, PendingFile::Naming::kUnnamedWhenPossible, error);
 }
 
 std::unique_ptr<TableOutput> OpenNewFileTableOutput(const char* path, int* error) {

@@ -90,7 +90,7 @@ int PendingFile::Open(const std::string& path, Naming naming, OpenUnnamedFunctio
   Abandon();
   path_ = path;
   if (naming == Naming::kUnnamedWhenPossible) {
-    const int fd = openUnnamed(FolderOf(path).c_str(), O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = openUnnamed(FolderOf(path).c_str(), O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0 && CanBeNamed(fd)) {
       fd_ = fd;
       return 0;
@@ -103,7 +103,7 @@ int PendingFile::Open(const std::string& path, Naming naming, OpenUnnamedFunctio
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string temporary = TemporaryPathFor(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(temporary);

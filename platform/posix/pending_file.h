@@ -34,8 +34,9 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Starts a file that Commit will name path; returns 0 or the system's
-  // error code.
+  // Starts a file that Commit will name path, open for reading too (a
+  // library may read back what it wrote); returns 0 or the system's error
+  // code.
   int Open(const std::string& path, Naming naming,
            OpenUnnamedFunction openUnnamed = &OpenUnnamedInFolder);
 

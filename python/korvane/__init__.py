@@ -76,7 +76,8 @@ def info(path, whole=False):
     return json.loads(_korvane.describe(_path(path), bool(whole))["settings_json"])
 
 
-def convert(path, output, format=None, overwrite=False, rows=None, whole=False, progress=None):
+def convert(path, output, format=None, overwrite=False, rows=None, whole=False, progress=None,
+            wav_volts=False):
     """Convert a waveform file into output, exactly as
     ``korvane-convert -f FORMAT -o OUTPUT PATH`` does.
 
@@ -88,6 +89,8 @@ def convert(path, output, format=None, overwrite=False, rows=None, whole=False, 
     format, ``rows`` summarises csv and xlsx to at most that many rows, and
     ``whole`` reads past the 256 MiB cap. ``progress``, a callable, receives
     the percent (0 to 100) as the conversion goes, on the calling thread.
+    ``wav_volts`` writes a wav file's amplitudes as 32-bit floats in volts
+    rather than the samples as integer PCM (``--wav-volts``).
 
     A combination korvane-convert refuses raises ValueError with its words;
     a failed conversion raises ConversionError, leaving the output as it
@@ -98,4 +101,4 @@ def convert(path, output, format=None, overwrite=False, rows=None, whole=False, 
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable")
     _korvane.convert(_path(path), _path(output), None if format is None else str(format),
-                     bool(overwrite), rows, bool(whole), progress)
+                     bool(overwrite), rows, bool(whole), bool(wav_volts), progress)

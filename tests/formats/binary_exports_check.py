@@ -9,9 +9,11 @@ own bytes (numpy, after the legacy program's arithmetic):
        file (korvane-convert writes it only past Level 5's 2 GiB; here
        write-mat-with-limit writes it with the limit lowered): h5py reads
        the same, scipy.io tells the file is MAT 7.3.
-  wav  soundfile (libsndfile) reads the rate, channels, frames, float32
-       samples and the INFO strings; soxi reads rate, channels, samples
-       and encoding; a RIFF walk of our own reads every chunk again.
+  wav  soundfile (libsndfile) reads the rate, channels, frames, the samples
+       (the counts as PCM of their width, or with --wav-volts the float32
+       amplitudes) and the INFO strings; soxi reads rate, channels,
+       samples and encoding, and sox stat plays the counts with no sample
+       clipped; a RIFF walk of our own reads every chunk again.
 
 Inputs: the demo, a 10-million-row 16-bit input and a 32-bit one, made
 with make-large-wave.
@@ -40,6 +42,7 @@ except ImportError as missing:
     print("SKIP: %s" % missing)
     sys.exit(77)
 SOXI = shutil.which("soxi")
+SOX = shutil.which("sox")
 if SOXI is None:
     print("SKIP: soxi (sox) is not installed")
     sys.exit(77)
@@ -104,11 +107,13 @@ class Wave:
         self.amplitudes = (widened * self.amplitude_step).astype(np.float32)
         self.times = np.arange(count, dtype=np.int64).astype(np.float64) * self.time_step
         self.count = count
+        self.samples = samples
+        self.width = width
         self.name = os.path.basename(path)
 
 
-def write(args, form, wave_path, out):
-    command = [args.cli, "-q", "--format", form, wave_path, "-o", out]
+def write(args, form, wave_path, out, *options):
+    command = [args.cli, "-q", "--format", form, *options, wave_path, "-o", out]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         raise SystemExit("%s failed: %s" % (" ".join(command), done.stderr))
@@ -300,15 +305,23 @@ def soxi(option, path):
     return done.stdout.strip()
 
 
-def check_wav(wave, path, what, version):
+def check_wav(wave, path, what, version, volts):
+    """By default the samples as read, as PCM of their width, which sox plays
+    unclipped; with --wav-volts the table's floats."""
     rate = round(1.0 / wave.time_step)
+    bits = 32 if volts else 8 * wave.width
     info = soundfile.info(path)
+    subtype = "FLOAT" if volts else "PCM_%d" % bits
     check((info.samplerate, info.channels, info.frames, info.format, info.subtype) ==
-          (rate, 1, wave.count, "WAV", "FLOAT"),
+          (rate, 1, wave.count, "WAV", subtype),
           "%s: soundfile info %s" % (what, (info.samplerate, info.channels, info.frames,
                                             info.format, info.subtype)))
-    samples, _ = soundfile.read(path, dtype="float32")
-    same_bits(samples, wave.amplitudes, what + ": soundfile samples")
+    if volts:
+        samples, _ = soundfile.read(path, dtype="float32")
+        same_bits(samples, wave.amplitudes, what + ": soundfile samples")
+    else:
+        counts, _ = soundfile.read(path, dtype="int%d" % bits)
+        check(np.array_equal(counts, wave.samples), what + ": soundfile counts")
     with soundfile.SoundFile(path) as f:
         settings = json.loads(f.comment)
         check(f.title == wave.name, what + ": title %r" % f.title)
@@ -323,22 +336,39 @@ def check_wav(wave, path, what, version):
           what + ": Sample Rate")
     check(settings["Sample Rate Rounded"]["value"] == (rate != 1.0 / wave.time_step),
           what + ": Sample Rate Rounded")
+    step = settings["Amplitude Step"]["value"]
+    check(step == wave.amplitude_step, what + ": Amplitude Step %r" % step)
+    if not volts:  # the counts and the step give the table's amplitudes
+        widened = wave.samples.astype(np.float32 if wave.width == 4 else np.float64)
+        same_bits((widened.astype(np.float64) * step).astype(np.float32), wave.amplitudes,
+                  what + ": counts x Amplitude Step")
 
     # sox reads no INFO chunk of a WAV file, but the rest; it prints the
     # rate with %g's six digits.
     check((soxi("-r", path), soxi("-c", path), soxi("-s", path), soxi("-b", path)) ==
-          ("%g" % rate, "1", str(wave.count), "32"),
+          ("%g" % rate, "1", str(wave.count), str(bits)),
           "%s: soxi %s" % (what, [soxi(o, path) for o in ("-r", "-c", "-s", "-b")]))
-    check(soxi("-e", path) == "Floating Point PCM", what + ": soxi encoding")
+    check(soxi("-e", path) == ("Floating Point PCM" if volts else "Signed Integer PCM"),
+          what + ": soxi encoding %r" % soxi("-e", path))
+    if not volts:  # played as it is: not one sample clipped, and no warning
+        stat = subprocess.run([SOX, path, "-n", "stat"], capture_output=True, text=True)
+        check(stat.returncode == 0 and "WARN" not in stat.stderr,
+              what + ": sox stat: %s" % stat.stderr.strip())
 
     chunks = riff_chunks(path)
     check(chunks["form"] == b"WAVE" and chunks["RIFF size"] == chunks["file size"] - 8,
           what + ": RIFF header")
-    tag, channels, header_rate, byte_rate, align, bits = struct.unpack_from("<HHIIHH", chunks["fmt "])
-    check((tag, channels, header_rate, byte_rate, align, bits) == (3, 1, rate, 4 * rate, 4, 32),
-          what + ": fmt chunk %s" % ((tag, channels, header_rate, byte_rate, align, bits),))
-    check(struct.unpack_from("<I", chunks["fact"])[0] == wave.count, what + ": fact chunk")
-    same_bits(np.frombuffer(chunks["data"], dtype="<f4"), wave.amplitudes, what + ": data chunk")
+    tag, channels, header_rate, byte_rate, align, header_bits = struct.unpack_from(
+        "<HHIIHH", chunks["fmt "])
+    size = bits // 8
+    check((tag, channels, header_rate, byte_rate, align, header_bits) ==
+          (3 if volts else 1, 1, rate, size * rate, size, bits),
+          what + ": fmt chunk %s" % ((tag, channels, header_rate, byte_rate, align, header_bits),))
+    if volts:
+        check(struct.unpack_from("<I", chunks["fact"])[0] == wave.count, what + ": fact chunk")
+        same_bits(np.frombuffer(chunks["data"], dtype="<f4"), wave.amplitudes, what + ": data chunk")
+    else:
+        check(chunks["data"] == wave.samples.tobytes(), what + ": data chunk")
     check(json.loads(chunks["INFO/ICMT"].decode()) == settings, what + ": ICMT chunk")
     check(chunks["INFO/INAM"].decode() == wave.name, what + ": INAM chunk")
 
@@ -368,10 +398,12 @@ def main():
             subprocess.run([args.mat_with_limit, wave_path, out, "0"], check=True)
             check_mat73(wave, out, what + " mat 7.3")
             os.remove(out)
-            out = os.path.join(work, "out.wav")
-            write(args, "wav", wave_path, out)
-            check_wav(wave, out, what + " wav", args.version)
-            os.remove(out)
+            for volts in (False, True):
+                out = os.path.join(work, "out.wav")
+                write(args, "wav", wave_path, out, *(["--wav-volts"] if volts else []))
+                check_wav(wave, out, what + (" wav volts" if volts else " wav"), args.version,
+                          volts)
+                os.remove(out)
     if failures:
         print("%d checks failed" % len(failures))
         return 1

@@ -117,9 +117,13 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     check(book.sheetnames == ["Chart", "Settings", "Data", "Chart Data"],
           "sheets %s" % book.sheetnames)
     check(book.active is not None and book.active.title == "Chart", "the chart opens first")
-    settings = {row[0]: row[1] for row in book["Settings"].iter_rows(values_only=True)}
-    check(settings.get("Sample Count") == str(samples), "Settings: sample count")
-    check(settings.get("Record Length", "").endswith(" Points"), "Settings: table wording")
+    rows_of_settings = {row[0]: row[1:] for row in book["Settings"].iter_rows(values_only=True)}
+    settings = {label: row[0] for label, row in rows_of_settings.items()}
+    # Numbers as numbers, their units beside them.
+    check(settings.get("Sample Count") == samples, "Settings: sample count")
+    check(rows_of_settings.get("Record Length", [None])[:2] == (2000, "Points"),
+          "Settings: record length and its unit %s" % (rows_of_settings.get("Record Length"),))
+    check(settings.get("Horizontal Scale") == 0.0002, "Settings: the float field's shortest text")
     check(settings.get("Format Version") == "1", "Settings: format version")
     check(settings.get("Converter") == "korvane-convert " + CONVERTER_VERSION,
           "Settings: converter %r against --version %r" % (settings.get("Converter"),
@@ -129,6 +133,8 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     header = [c.value for c in next(data.iter_rows(max_row=1))]
     rows = list(data.iter_rows(min_row=2, values_only=False))
     check(all(c.data_type == "n" for c in rows[0] + rows[-1]), "Data: numeric cells")
+    check(all(c.number_format == "General" for c in rows[1] + rows[-1]),
+          "Data: shown as the csv, %s" % [c.number_format for c in rows[1]])
     values = np.array([[c.value for c in row] for row in rows], dtype=np.float64)
     chart = book.chartsheets[0]._charts[0]
     refs = [s.yVal.numRef.f for s in chart.series]
@@ -137,8 +143,11 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     check((chart.x_axis.tickLblPos, chart.y_axis.tickLblPos) == ("low", "low"),
           "axis labels at the low edges (%s, %s)" % (chart.x_axis.tickLblPos,
                                                      chart.y_axis.tickLblPos))
+    # The time axis ends where the data ends.
+    check(chart.x_axis.scaling.max == times[-1], "time axis up to %r, the last time %r" % (
+        chart.x_axis.scaling.max, times[-1]))
     if not summarised:
-        check(header == ["Time (s)", "Voltage (V)"], "Data header %s" % header)
+        check(header == ["time_s", "voltage_V"], "Data header %s" % header)
         check(len(rows) == samples, "one row per sample")
         check(np.allclose(values[:, 0], times, rtol=1e-15, atol=0), "Data: times")
         check(np.array_equal(values[:, 1].astype(np.float32), volts), "Data: amplitudes exact")
@@ -146,13 +155,20 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     else:
         per = -(-samples // max_rows)
         buckets = -(-samples // per)
-        check(header == ["Time (s)", "Voltage min (V)", "Voltage max (V)", "Voltage mean (V)"],
+        check(header == ["time_s", "voltage_V_min", "voltage_V_max", "voltage_V_mean"],
               "summary header %s" % header)
         check(len(rows) == buckets and len(rows) <= SHEET_ROWS, "summary rows %d" % len(rows))
         check(settings.get("Summarised", "").startswith("%d samples per row" % per),
               "Settings: samples per row (%s)" % settings.get("Summarised"))
+        # Minimum and maximum are floats (their cells the floats' shortest
+        # texts, as in the csv), the mean a double of which the cell holds
+        # 16 digits: it may fall below the minimum of a bucket of equal
+        # samples in the 17th.
         low, high, mean = values[:, 1], values[:, 2], values[:, 3]
-        check(bool(np.all(low <= mean) and np.all(mean <= high)), "min <= mean <= max")
+        as_floats = lambda column: column.astype(np.float32).astype(np.float64)
+        within = lambda a, b: (a <= b) | np.isclose(a, b, rtol=1e-15, atol=0)
+        check(bool(np.all(within(as_floats(low), mean)) and np.all(within(mean, as_floats(high)))),
+              "min <= mean <= max")
         check(np.allclose(values[:, 0], times[::per], rtol=1e-15, atol=0), "first times")
         check(np.array_equal(high.astype(np.float32), volts.reshape(-1, per).max(axis=1))
               if samples % per == 0 else True, "maxima")
@@ -166,21 +182,44 @@ def check_workbook(path, samples, times, volts, summarised, max_rows=SHEET_ROWS)
     return values
 
 
-# Headers whose time step or amplitude step is NaN or infinite: the fields
+# Headers whose time step or amplitude step is NaN or infinite, or gives
+# times too large for a cell: the fields
 # they come from (horizontal and vertical scale) and the values given them.
-HORIZONTAL_SCALE, VERTICAL_SCALE = 104, 112
+HORIZONTAL_SCALE, VERTICAL_SCALE, RECORD_LENGTH = 104, 112, 20
 NAN, INF = float("nan"), float("inf")
 UNUSUAL_HEADERS = [
     ("time-nan", NAN, None), ("time-inf", INF, None), ("time-minus-inf", -INF, None),
     ("amplitude-nan", None, NAN), ("amplitude-inf", None, INF),
     ("amplitude-minus-inf", None, -INF),
     ("both-nan", NAN, NAN), ("both-inf", INF, -INF), ("both-minus-inf", -INF, INF),
+    # A record length of 1 makes the step 1e306: finite times up to 1.79e308
+    # (past the largest number a cell holds), then infinite ones.
+    ("time-past-a-sheet", 1e305, None, 1),
 ]
+# The largest magnitude a cell holds; the workbook leaves larger values out.
+LARGEST_CELL_NUMBER = 9.99999999999999e307
 UNUSUAL_ROWS = "100"  # the demo's 2000 samples in buckets of 20
 
 
-def make_unusual_wave(demo, path, time_scale, vertical_scale):
+def check_workbook_texts(book, plain):
+    """The Data sheet's amplitude cells hold the plain csv's texts: the
+    shortest that read back to the same float."""
+    with open(plain) as f:
+        wanted = [row[1] for row in list(csv.reader(f))[1:]]
+    with zipfile.ZipFile(book) as archive:
+        sheet = archive.read("xl/worksheets/sheet2.xml").decode()
+    stored = re.findall(r'<c r="B(\d+)"[^>]*><v>([^<]*)</v>', sheet)
+    shown = [text.replace("E", "e").replace("e-0", "e-").replace("e+0", "e+") for _, text in stored]
+    csv_texts = [text.replace("e-0", "e-").replace("e+0", "e+") for text in wanted]
+    bad = [(i, a, b) for i, (a, b) in enumerate(zip(shown, csv_texts)) if a != b]
+    check(len(shown) == len(csv_texts) and not bad,
+          "Data: amplitude texts as the csv's, first difference %s" % bad[:1])
+
+
+def make_unusual_wave(demo, path, time_scale, vertical_scale, record_length=None):
     data = bytearray(open(demo, "rb").read())
+    if record_length is not None:
+        struct.pack_into("<i", data, RECORD_LENGTH, record_length)
     for offset, value in ((HORIZONTAL_SCALE, time_scale), (VERTICAL_SCALE, vertical_scale)):
         if value is not None:
             data[offset:offset + 8] = struct.pack("<d", value)
@@ -197,7 +236,7 @@ def same_value(cell, expected, single):
     """A cell holds a finite value as its number and anything else as
     nothing; amplitudes (single) are the plain table's floats exactly, times
     and means agree to the 15 digits LibreOffice shows."""
-    if not math.isfinite(expected):
+    if not abs(expected) <= LARGEST_CELL_NUMBER:
         return cell is None
     if not isinstance(cell, (int, float)):
         return False
@@ -236,7 +275,11 @@ def check_unusual_workbook(path, name, plain, legacy_settings):
           and book["Chart Data"].max_row > 1, "%s: Chart Data finite or empty" % name)
     settings = {row[0]: row[1] for row in book["Settings"].iter_rows(values_only=True)}
     for label in ("Horizontal Scale", "Vertical Scale"):
-        check(settings.get(label) == legacy_settings[label],
+        value = settings.get(label)
+        if isinstance(value, (int, float)):  # a number the table prints to 7 digits
+            value = legacy_settings[label] if math.isclose(
+                value, float(legacy_settings[label]), rel_tol=1e-6) else value
+        check(value == legacy_settings[label],
               "%s: Settings %s %r as the table words it (%r)" % (
                   name, label, settings.get(label), legacy_settings[label]))
     return rows
@@ -250,9 +293,9 @@ def check_unusual_headers(program, demo, work):
     folder = os.path.join(work, "unusual")
     os.makedirs(folder)
     books, expected = [], {}
-    for name, time_scale, vertical_scale in UNUSUAL_HEADERS:
+    for name, *fields in UNUSUAL_HEADERS:
         wave = os.path.join(folder, name + ".wfm")
-        make_unusual_wave(demo, wave, time_scale, vertical_scale)
+        make_unusual_wave(demo, wave, *fields)
         legacy = os.path.join(folder, name + "-table.csv")
         run(program, wave, "-o", legacy)
         with open(legacy) as f:
@@ -289,6 +332,78 @@ def check_unusual_headers(program, demo, work):
     print("unusual headers: %d workbooks read by openpyxl and LibreOffice" % len(books))
 
 
+# Input names that are no UTF-8, hold a control character or look like a
+# formula, the name the workbook stores (decoded with U+FFFD for what XML
+# or UTF-8 cannot hold) and the chart's title (a zero-width space keeps a
+# leading "=" from being taken for a reference to cells).
+UNUSUAL_NAMES = [(b"bad\xff.wfm", "bad\ufffd.wfm", "bad\ufffd.wfm"),
+                 (b"c\x01.wfm", "c\ufffd.wfm", "c\ufffd.wfm"),
+                 (b"=Sheet1!A1.wfm", "=Sheet1!A1.wfm", "\u200b=Sheet1!A1.wfm")]
+
+
+def check_unusual_names(program, demo, work):
+    """Every part of the workbook of such an input is well-formed XML that
+    openpyxl and LibreOffice read, its Settings and chart title give the
+    name as it can be written; npz and mat store the name in UTF-8 (with
+    U+FFFD for its stray bytes, and the control character as it is)."""
+    import json
+    import xml.etree.ElementTree as ElementTree
+    folder = os.path.join(work, "names")
+    os.makedirs(folder)
+    books = {}
+    for index, (raw, shown, title) in enumerate(UNUSUAL_NAMES):
+        wave = os.path.join(os.fsencode(folder), raw)
+        shutil.copyfile(demo, wave)
+        book = os.path.join(folder, "name%d.xlsx" % index)
+        done = subprocess.run([program, "-q", os.fsdecode(wave), "-o", book], capture_output=True,
+                              text=True)
+        check(done.returncode == 0 and done.stderr == "",
+              "%r: converted without a word: %s" % (raw, done.stderr))
+        with zipfile.ZipFile(book) as archive:
+            for member in archive.namelist():
+                if member.endswith((".xml", ".rels")):
+                    try:
+                        ElementTree.fromstring(archive.read(member))
+                    except ElementTree.ParseError as bad:
+                        check(False, "%r: %s is not well-formed: %s" % (raw, member, bad))
+            chart = archive.read("xl/charts/chart1.xml").decode(errors="replace")
+            check(("<a:t>%s</a:t>" % title) in chart and "<c:strRef>" not in chart,
+                  "%r: the chart's title" % raw)
+        try:
+            settings = {row[0]: row[1] for row in
+                        openpyxl.load_workbook(book)["Settings"].iter_rows(values_only=True)}
+            check(settings.get("File") == shown, "%r: Settings File %r" % (raw, settings.get("File")))
+            books[book] = shown
+        except Exception as refused:
+            check(False, "%r: openpyxl refused it: %s" % (raw, refused))
+        stored = raw.decode("utf-8", "replace")
+        npz = os.path.join(folder, "name%d.npz" % index)
+        run(program, "-f", "npz", os.fsdecode(wave), "-o", npz)
+        with np.load(npz) as archive:
+            name = json.loads(str(archive["settings"]))["File"]["text"]
+        check(name == stored, "%r: npz File %r" % (raw, name))
+        try:
+            import scipy.io
+        except ImportError:
+            continue
+        mat = os.path.join(folder, "name%d.mat" % index)
+        run(program, "-f", "mat", os.fsdecode(wave), "-o", mat)
+        name = scipy.io.loadmat(mat)["settings"]["File"][0, 0][0]
+        check(name == stored, "%r: mat File %r" % (raw, name))
+    if not books:
+        return
+    lo_dir = os.path.join(work, "names-lo")
+    libre_office(work, lo_dir,
+                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                 list(books))
+    for book, shown in books.items():
+        settings = os.path.join(lo_dir, os.path.basename(book)[:-5] + "-Settings.csv")
+        rows = list(csv.reader(open(settings, encoding="utf-8"))) if os.path.exists(settings) else []
+        check(["File", shown] in [row[:2] for row in rows],
+              "LibreOffice %s: Settings File" % os.path.basename(book))
+    print("unusual names: %d workbooks read by openpyxl and LibreOffice" % len(books))
+
+
 def libre_office(work, outdir, target, files):
     profile = "file://" + os.path.join(work, "lo-profile")
     subprocess.run([SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
@@ -308,6 +423,7 @@ def main():
         small = os.path.join(work, "demo.xlsx")
         run(program, demo, "-o", small)
         small_values = check_workbook(small, len(volts), times, volts, False)
+        check_workbook_texts(small, os.path.join(work, "plain.csv"))
 
         count = SHEET_ROWS + 51201  # past a sheet: summarised by 2
         long_wave = os.path.join(work, "long.wfm")
@@ -326,6 +442,7 @@ def main():
         rows_values = check_workbook(rows, count, long_times, long_volts, True, 20000)
 
         check_unusual_headers(program, demo, work)
+        check_unusual_names(program, demo, work)
 
         # LibreOffice: every sheet to CSV (it writes 15 digits), then the
         # chart sheet (page 1) to PDF and PNG.

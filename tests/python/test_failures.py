@@ -4,11 +4,13 @@ reason and the system's errno; no input crashes the interpreter."""
 import errno
 import math
 import os
+import subprocess
+import sys
 
 import pytest
 
 import korvane
-from conftest import DEMO, converter_reason, noisy_samples, run_converter, wave_header
+from conftest import BUILD, DEMO, converter_reason, noisy_samples, run_converter, wave_header
 
 # name -> (file contents or None for none at all, errno or None)
 BAD_INPUTS = {
@@ -87,6 +89,7 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
     (dict(format="table", overwrite=True), ["-f", "table", "--overwrite"]),
     (dict(format="pdf"), ["-f", "pdf"]),
     (dict(format="csv", rows=0), ["-f", "csv", "--rows", "0"]),
+    (dict(format="npz", wav_volts=True), ["-f", "npz", "--wav-volts"]),
 ])
 def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments):
     done = run_converter(*arguments, "-o", tmp_path / "out", DEMO)
@@ -119,3 +122,26 @@ def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
     assert (tail.first, list(raw.samples[-2:])) == (len(raw) - 2, [1, 32767])
     assert list(raw.amplitude[-2:]) == list(tail.amplitude)
     assert list(raw.time[-2:]) == list(tail.time)
+
+
+def test_workbook_whose_parts_cannot_be_written_raises(tmp_path):
+    """Under a file size limit (which Python meets as EFBIG, since it ignores
+    SIGXFSZ) that the zipped workbook fits but the part of its Data sheet,
+    written first to a temporary file, does not."""
+    output = tmp_path / "demo.xlsx"
+    script = f"""
+import errno, resource, korvane
+resource.setrlimit(resource.RLIMIT_FSIZE, (100 * 1024, resource.RLIM_INFINITY))
+try:
+    korvane.convert({str(DEMO)!r}, {str(output)!r})
+except korvane.ConversionError as error:
+    assert error.errno == errno.EFBIG, error
+    print(error)
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": str(BUILD / "python")})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == f"{DEMO}: cannot write {output}: File too large ({output} was left as it was)\n"
+    assert os.listdir(tmp_path) == []
+    korvane.convert(DEMO, output)
+    assert output.stat().st_size < 100 * 1024

@@ -104,3 +104,18 @@ def test_random_headers_load_as_the_npz_export(tmp_path):
         assert_same_bits(capture.time, times, f"{path.name} time")
         assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
         assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
+
+
+@pytest.mark.parametrize("wav_volts", [False, True])
+def test_wav_holds_the_counts_or_with_wav_volts_the_floats(tmp_path, wav_volts):
+    """The same file as korvane-convert's: the samples as 16-bit PCM, or the
+    float amplitudes."""
+    soundfile = pytest.importorskip("soundfile")
+    output = tmp_path / "demo.wav"
+    korvane.convert(DEMO, output, wav_volts=wav_volts)
+    assert soundfile.info(str(output)).subtype == ("FLOAT" if wav_volts else "PCM_16")
+    reference = tmp_path / "reference.wav"
+    done = run_converter(*(["--wav-volts"] if wav_volts else []), "-o", reference, DEMO)
+    assert done.returncode == 0, done.stderr
+    read = lambda path: soundfile.read(str(path), dtype="float64")[0]
+    assert np.array_equal(read(output), read(reference))

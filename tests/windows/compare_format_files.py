@@ -137,7 +137,8 @@ def compare_mat(native, windows, readers):
 
 def compare_wav(native, windows, readers):
     import soundfile
-    sounds = [soundfile.read(path, dtype='float32', always_2d=False) for path in (native, windows)]
+    # float64 holds every sample exactly: 16- and 32-bit counts, and floats.
+    sounds = [soundfile.read(path, dtype='float64', always_2d=False) for path in (native, windows)]
     if sounds[0][1] != sounds[1][1]:
         return f'sample rate {sounds[1][1]}, native {sounds[0][1]}'
     problem = same_arrays('sample', sounds[0][0], sounds[1][0])
