@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "application/size_text.h"
+
 namespace korvane::cli {
 
 namespace {
@@ -23,14 +25,6 @@ std::string Duration(double seconds) {
     std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
   }
   return text;
-}
-
-std::string Size(std::int64_t bytes) {
-  const double value = static_cast<double>(bytes);
-  if (bytes < 1000) return std::to_string(bytes) + " bytes";
-  if (bytes < 1000000) return Printed("%.1f kB", value / 1e3);
-  if (bytes < 1000000000) return Printed("%.1f MB", value / 1e6);
-  return Printed("%.2f GB", value / 1e9);
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ std::string RenderProgressLine(const std::string& name, const ProgressSnapshot& 
 std::string RenderFinishedLine(const std::string& input, const std::string& output,
                                std::int64_t rows, std::int64_t bytesWritten, double seconds) {
   return input + " -> " + output + ": " + std::to_string(rows) +
-         (rows == 1 ? " row, " : " rows, ") + Size(bytesWritten) + " in " +
+         (rows == 1 ? " row, " : " rows, ") + application::SizeText(bytesWritten) + " in " +
          Printed("%.2f s", seconds);
 }
 

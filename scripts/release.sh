@@ -3,7 +3,8 @@
 # (build/release/...) without tests or benchmarks:
 #   dist/korvane_<version>_<arch>.deb   korvane-convert, its manual page and
 #                                       bash completion, for Debian
-#   dist/Korvane-<version>-win32.zip    the 32-bit Korvane.exe and
+#   dist/Korvane-<version>-win32.zip    the 32-bit Korvane.exe,
+#                                       KorvaneConvert.exe and
 #                                       korvane-convert.exe, README, LICENSE,
 #                                       THIRD-PARTY.md, the licences of the
 #                                       libraries linked in, the relink kit

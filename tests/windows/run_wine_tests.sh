@@ -16,31 +16,26 @@
 # the real Korvane.exe driven by X input as a user would (the About box, and
 # conversions through the real file dialogs, checked against
 # korvane-convert), and keeps a screenshot of each step in
-# BUILD_DIR/screenshots. Ends with "N passed, M failed"; exits 1 on any
+# BUILD_DIR/screenshots. With NATIVE_BUILD_DIR, the converter window
+# KorvaneConvert.exe of each build then gets its own session
+# (converter_window_session.sh: the x86_64 one in English, the i686 one in
+# Chinese). Ends with "N passed, M failed"; exits 1 on any
 # failure. Every step has a time limit, and everything the runner starts is
 # stopped on the way out.
 set -u
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [RELEASE_BUILD_DIR]" >&2
-  exit 2
-fi
+# The tally (pass, fail), $here and start_display.
+. "$(dirname "$0")/wine_common.sh"
+need_arguments 1 "BUILD_DIR [RELEASE_BUILD_DIR [NATIVE_BUILD_DIR]]" "$@"
 build_dir=$(realpath "$1")
 release_dir=${2:+$(realpath "$2")}
 native_dir=${3:+$(realpath "$3")}
-here=$(cd "$(dirname "$0")" && pwd)
 
 wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/korvane-wine.XXXXXX)
 screenshots="$build_dir/screenshots"
 xvfb_pid=
 korvane_pid=
-passed=0
-failed=0
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
 
 finish() {
   echo "$passed passed, $failed failed"
@@ -79,13 +74,14 @@ add_counts() {
 
 # --- build -----------------------------------------------------------------
 if ! cmake --build "$build_dir" -j 2 \
-    --target Korvane korvane_windows_tests window_probe korvane-convert \
+    --target Korvane KorvaneConvert korvane_windows_tests korvane_converter_window_tests \
+      window_probe korvane-convert \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
   finish
 fi
-if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane korvane-convert \
+if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane KorvaneConvert korvane-convert \
     >"$work/build-release.log" 2>&1; then
   tail -n 40 "$work/build-release.log"
   fail "building the Windows programs in $release_dir"
@@ -94,6 +90,7 @@ fi
 korvane="$build_dir/app/Korvane.exe"
 dialog_tests="$build_dir/tests/windows/dialog-tests/Korvane.exe"
 probe_exe="$build_dir/tests/windows/window_probe.exe"
+converter_window_tests="$build_dir/tests/windows/korvane_converter_window_tests.exe"
 converter="$build_dir/cli/korvane-convert.exe"
 
 # --- checks of the built files (no Wine needed) ----------------------------
@@ -102,6 +99,16 @@ add_counts "$work/check-x64.log" "x86_64 file checks"
 if [ -n "$release_dir" ]; then
   python3 "$here/check_exe.py" i686 "$release_dir/app/Korvane.exe" | tee "$work/check-i686.log"
   add_counts "$work/check-i686.log" "i686 file checks"
+fi
+
+version=$(sed -n 's/^#define KORVANE_VERSION_TEXT "\(.*\)"$/\1/p' "$build_dir/app/resources/korvane_version.h")
+python3 "$here/check_converter_exe.py" x86_64 "$build_dir/converter_window/KorvaneConvert.exe" \
+  "$version" | tee "$work/check-converter-x64.log"
+add_counts "$work/check-converter-x64.log" "x86_64 KorvaneConvert.exe file checks"
+if [ -n "$release_dir" ]; then
+  python3 "$here/check_converter_exe.py" i686 "$release_dir/converter_window/KorvaneConvert.exe" \
+    "$version" | tee "$work/check-converter-i686.log"
+  add_counts "$work/check-converter-i686.log" "i686 KorvaneConvert.exe file checks"
 fi
 
 # --- display, locale and Wine prefix ---------------------------------------
@@ -113,19 +120,10 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer on a fresh prefix
 
-# Xvfb picks a free display itself and writes its number to the given fd.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"
+if ! start_display; then
   fail "starting Xvfb"
   finish
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 if ! limited 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
     ! limited 120 "$wineserver" -w; then
@@ -141,19 +139,25 @@ mkdir -p "$screenshots"
 rm -f "$screenshots"/*.png
 screenshot() { limited 30 import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 
-# --- the dialogs in-process -------------------------------------------------
-limited 900 "$wine" "$dialog_tests" 2>&1 | tr -d '\r' | tee "$work/dialog-tests.log"
-dialog_tests_status=${PIPESTATUS[0]}
-gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/dialog-tests.log")
-gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$work/dialog-tests.log")
-if [ "$dialog_tests_status" -eq 124 ]; then
-  fail "in-process dialog tests (stopped after 15 minutes)"
-elif [ -z "$gtest_passed" ]; then
-  fail "in-process dialog tests (ended without a summary, exit status $dialog_tests_status)"
-else
-  passed=$((passed + gtest_passed))
-  failed=$((failed + ${gtest_failed:-0}))
-fi
+# --- the dialogs and the converter window in-process --------------------------
+# Adds a GoogleTest program's tally: NAME EXE.
+run_gtest() {
+  local log="$work/$1.log" status gtest_passed gtest_failed
+  limited 900 "$wine" "$2" 2>&1 | tr -d '\r' | tee "$log"
+  status=${PIPESTATUS[0]}
+  gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+  gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
+  if [ "$status" -eq 124 ]; then
+    fail "$1 (stopped after 15 minutes)"
+  elif [ -z "$gtest_passed" ]; then
+    fail "$1 (ended without a summary, exit status $status)"
+  else
+    passed=$((passed + gtest_passed))
+    failed=$((failed + ${gtest_failed:-0}))
+  fi
+}
+run_gtest "in-process dialog tests" "$dialog_tests"
+run_gtest "in-process converter window tests" "$converter_window_tests"
 
 # --- the real program, driven by X input ------------------------------------
 # A probe waits 30 s at most by itself; the limit guards against a hung Wine.
@@ -478,6 +482,27 @@ if [ -n "$release_dir" ]; then
   else
     fail "the i686 Korvane.exe shows its main dialog"
   fi
+fi
+
+# --- the converter window, on each build -------------------------------------
+# In a display and a prefix of its own; the x86_64 build's window in
+# English, the i686 build's in Chinese.
+if [ -n "$korvane_pid" ]; then
+  kill "$korvane_pid" 2>/dev/null
+  wait "$korvane_pid" 2>/dev/null
+  korvane_pid=
+fi
+if [ -n "$native_dir" ]; then
+  limited 1800 bash "$here/converter_window_session.sh" "$native_dir" "$build_dir" "$build_dir" \
+    "$screenshots" en_US.UTF-8 2>&1 | tee "$work/converter-x64.log"
+  add_counts "$work/converter-x64.log" "the x86_64 converter window"
+  if [ -n "$release_dir" ]; then
+    limited 2400 bash "$here/converter_window_session.sh" "$native_dir" "$release_dir" "$build_dir" \
+      "$screenshots" zh_CN.UTF-8 2>&1 | tee "$work/converter-i686.log"
+    add_counts "$work/converter-i686.log" "the i686 converter window"
+  fi
+else
+  echo "(the converter window's sessions need NATIVE_BUILD_DIR, the reference outputs' build)"
 fi
 
 finish
