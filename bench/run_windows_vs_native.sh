@@ -25,6 +25,7 @@
 # than on Windows, and pinning shows the cost without them).
 # Needs the native and windows-x64 builds (build/native, build/windows-x64).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 work=${2:-${TMPDIR:-/tmp}/korvane-bench-windows}

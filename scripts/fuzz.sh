@@ -3,6 +3,7 @@
 # from the seed corpus in tests/fuzz/corpus; any finding fails the run.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cmake --preset fuzz >/dev/null

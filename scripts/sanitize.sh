@@ -2,6 +2,7 @@
 # The unit tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 # threaded code's tests under ThreadSanitizer.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 for preset in asan tsan; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need (Debian packages only).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 
 packages=(
   cmake ninja-build g++ git

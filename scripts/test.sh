@@ -3,6 +3,7 @@
 # runs every test: natively, and the x86_64 and i686 Windows programs under
 # Wine; then builds the release packages into dist/ and installs and runs them.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
