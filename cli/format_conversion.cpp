@@ -78,7 +78,9 @@ FormatConversion ConvertToFormat(const std::string& input, const std::string& ou
   conversion.result =
       ConvertWaveFileWith(input.c_str(), output.c_str(), WriterFor(format, moduleEntry), options);
   if (!conversion.result.ok()) {
-    conversion.reason = FailureReason(conversion.result, output, format.appends());
+    // A failed conversion never gives a new file the output's name: what
+    // is there now was there before.
+    conversion.reason = FailureReason(conversion.result, output, format.appends(), Exists(output));
   }
   return conversion;
 }

@@ -16,7 +16,7 @@ struct ReportField {
   std::string label;
   std::string text;          // the value as the table prints it, or our own text
   std::string number;        // the numeric part of text; "" for names and units
-  bool finite = true;        // false for the legacy infinity and NaN markers
+  bool finite = true;        // false for the legacy infinity and NaN markers, and unknowns
   std::string unit;          // "" when the value has none
   bool textHasUnit = false;  // text already ends in the unit, as in the table
   std::string note;          // an explanation shown after the value, or ""

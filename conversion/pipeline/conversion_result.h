@@ -18,6 +18,7 @@ enum class ConversionStatus {
   kCancelled,          // the caller asked to stop; the output was restored
   kNoSampleRate,       // the time step gives no sample rate the format can hold
   kTooLargeForFormat,  // a column past what the format holds (mat: Level 5 with no 7.3 writer)
+  kStreamCopyFailed,   // a stream's temporary copy could not be made or written; systemError set
 };
 
 struct ConversionResult {
