@@ -38,7 +38,10 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
   const std::string header = "the " + std::to_string(kHeaderSize) + "-byte header";
   switch (result.status) {
     case ConversionStatus::kOk: break;
-    case ConversionStatus::kInputOpenFailed: return withSystemReason("cannot open");
+    case ConversionStatus::kInputOpenFailed:
+      // Ctrl-C while the open waited (a named pipe with no writer yet).
+      if (result.systemError == EINTR) return "interrupted";
+      return withSystemReason("cannot open");
     case ConversionStatus::kInputReadFailed: return withSystemReason("cannot read");
     case ConversionStatus::kStreamCopyFailed:
       return withSystemReason("cannot write the temporary copy of the stream");

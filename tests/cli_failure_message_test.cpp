@@ -27,6 +27,7 @@ TEST(FailureMessage, EachFailureHasItsReason) {
   } cases[] = {
       {Result(ConversionStatus::kInputOpenFailed, ENOENT), "cannot open: " + missing},
       {Result(ConversionStatus::kInputOpenFailed), "cannot open"},
+      {Result(ConversionStatus::kInputOpenFailed, EINTR), "interrupted"},
       {Result(ConversionStatus::kInputReadFailed, EIO), "cannot read: " + SystemReason(EIO)},
       // A pipe's temporary copy on a full disk: a write failed, not a read.
       {Result(ConversionStatus::kStreamCopyFailed, ENOSPC),
