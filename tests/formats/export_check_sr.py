@@ -100,6 +100,17 @@ def start_display():
         return server, ":" + pipe.readline().strip()
 
 
+def stop(process):
+    """Ends a process that may still run: politely, then for sure."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def draw_session(session, environment, picture, log):
     """Starts PulseView on the session and waits until its window shows the
     trace across the plot, taking a screenshot into PICTURE each time: None
@@ -127,13 +138,7 @@ def draw_session(session, environment, picture, log):
         else:
             seen += " within %d s" % DRAWING_SECONDS
     finally:
-        if viewer.poll() is None:
-            viewer.terminate()
-            try:
-                viewer.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                viewer.kill()
-                viewer.wait()
+        stop(viewer)
     log.seek(0)
     said = log.read().decode(errors="replace").strip().splitlines()
     return "%s; its stderr ended: %s" % (seen, " | ".join(said[-10:]) or "(nothing)")
@@ -170,9 +175,4 @@ def pictures(context, demo):
             print("PulseView picture: %s (the trace across %d columns)" %
                   (picture, trace_columns(picture)))
     finally:
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop(server)
