@@ -596,21 +596,26 @@ TEST(CliFormats, FileSizeLimitFailsAsAFullDiskDoes) {
   ScratchDir dir;
   WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(200000));
   const std::string tooLarge = ": File too large";
+  // The format named in the options, where the build may lack its writer.
   const struct {
     std::string options;
     std::string input;
     std::string reason;
-    bool needsExports;
+    const char* format;
   } cases[] = {
-      {"-o t.txt", "cap1.wfm", "cannot write t.txt" + tooLarge + " (nothing was appended)", false},
-      {"-f csv", "cap1.wfm", "cannot write cap1.csv" + tooLarge, false},
-      {"-f npz", "cap1.wfm", "cannot write cap1.npz" + tooLarge, true},
-      {"--plot cap1.svg", "cap1.wfm", "cannot write cap1.svg" + tooLarge, false},
-      {"-f npz", "pipe.wfm", "cannot write the temporary copy of the stream" + tooLarge, true},
+      {"-o t.txt", "cap1.wfm", "cannot write t.txt" + tooLarge + " (nothing was appended)",
+       "table"},
+      {"-f csv", "cap1.wfm", "cannot write cap1.csv" + tooLarge, "csv"},
+      {"-f npz", "cap1.wfm", "cannot write cap1.npz" + tooLarge, "npz"},
+      {"-f mat", "cap1.wfm", "cannot write cap1.mat" + tooLarge, "mat"},
+      {"-f sr", "cap1.wfm", "cannot write cap1.sr" + tooLarge, "sr"},
+      {"-f wav", "cap1.wfm", "cannot write cap1.wav" + tooLarge, "wav"},
+      {"--plot cap1.svg", "cap1.wfm", "cannot write cap1.svg" + tooLarge, "table"},
+      {"-f npz", "pipe.wfm", "cannot write the temporary copy of the stream" + tooLarge, "npz"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options + " " + c.input);
-    if (c.needsExports && !cli::FormatNamed("npz")->inThisBuild()) continue;
+    if (!cli::FormatNamed(c.format)->inThisBuild()) continue;
     WriteWholeFile(dir.file("t.txt"), "EARLIER\n");
     int status = 0;
     {
