@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "conversion/number_text/amplitude_text_cache.h"
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/number_format.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/input/wave_header.h"
 #include "conversion/input/wave_reader.h"
 

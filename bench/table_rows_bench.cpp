@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/table/table_rows.h"
 #include "tools/wave_file_builder.h"
 

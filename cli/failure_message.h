@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 
 namespace korvane::cli {
 

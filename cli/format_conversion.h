@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/output_format.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 
 namespace korvane::cli {
 

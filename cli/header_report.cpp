@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "conversion/settings/labelled_rows.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/table/labelled_rows.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/input/wave_header.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::cli {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::cli {

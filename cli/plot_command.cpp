@@ -13,7 +13,7 @@
 #include "cli/output_naming.h"
 #include "cli/svg_plot.h"
 #include "conversion/input/sample_blocks.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "conversion/input/wave_reader.h"
 
 namespace korvane::cli {

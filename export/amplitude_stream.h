@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 #include "export/ring_memory.h"
 #include "export/stored_zip_archive.h"

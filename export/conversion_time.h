@@ -1,8 +1,8 @@
 // The conversion's local time as the stored settings carry it.
 #pragma once
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/local_clock.h"
 
 namespace korvane {
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 #include "export/ring_memory.h"
 

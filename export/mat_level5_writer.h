@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/conversion_options.h"
 #include "conversion/input/wave_record.h"
 #include "export/mat_level5_elements.h"
 

@@ -7,8 +7,8 @@
 // come from the same build, so they share these types.
 #pragma once
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 extern "C" {

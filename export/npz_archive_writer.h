@@ -2,8 +2,8 @@
 // holding the settings JSON), in an uncompressed zip.
 #pragma once
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/conversion_options.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "export/ring_memory.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "conversion/settings/labelled_rows.h"
+#include "conversion/table/labelled_rows.h"
 
 namespace korvane {
 

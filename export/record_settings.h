@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings/local_clock.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/input/wave_record.h"
 #include "export/sample_rate.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "export/past_cache.h"
 
 // The loops below are built twice, for processors with AVX2 and for any,

@@ -2,8 +2,8 @@
 // the source, in float32 chunks, in a zip.
 #pragma once
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/conversion_options.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/progress_sink.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/progress_sink.h"
+#include "conversion/job/table_output.h"
 #include "export/piece_writer.h"
 
 namespace korvane {

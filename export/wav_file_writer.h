@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/conversion_options.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane {

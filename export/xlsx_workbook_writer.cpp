@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings/labelled_rows.h"
+#include "conversion/table/labelled_rows.h"
 #include "conversion/input/sample_blocks.h"
 #include "conversion/table/sample_summary.h"
 #include "conversion/output/writer_output.h"

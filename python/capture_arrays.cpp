@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "conversion/pipeline/ordered_block_pipeline.h"
+#include "conversion/output/ordered_block_pipeline.h"
 #include "conversion/input/sample_blocks.h"
 #include "export/sample_values.h"
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::python {

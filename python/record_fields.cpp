@@ -1,7 +1,7 @@
 #include "python/record_fields.h"
 
 #include "cli/output_naming.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/table/sample_summary.h"
 #include "export/record_settings.h"
 

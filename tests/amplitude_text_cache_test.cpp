@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "conversion/pipeline/convert.h"
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/number_format.h"
-#include "conversion/table/plain_csv_writer.h"
+#include "conversion/output/plain_csv_writer.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "conversion/pipeline/convert.h"
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/input/wave_header.h"
 #include "tests/cli_process.h"
 #include "tests/test_support.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "conversion/pipeline/convert.h"
-#include "conversion/table/csv_table_writer.h"
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/output/csv_table_writer.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/table/table_rows.h"
 #include "tests/fast_path_backends.h"

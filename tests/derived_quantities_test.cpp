@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/number_text/number_format_detail.h"
 #include "conversion/table/time_column.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 
 namespace korvane {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "tests/test_support.h"
 
 namespace korvane {

@@ -1,7 +1,7 @@
 // The real file output appends: what another program appends to the same
 // file while a table is written stays, between our blocks.
 #ifndef _WIN32
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>

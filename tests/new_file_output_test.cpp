@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "tests/test_support.h"
 
 namespace korvane {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pipeline/ordered_block_pipeline.h"
+#include "conversion/output/ordered_block_pipeline.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/table/plain_csv_writer.h"
+#include "conversion/output/plain_csv_writer.h"
 #include "conversion/number_text/sample_time_text.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "conversion/pipeline/convert.h"
-#include "conversion/table/plain_csv_writer.h"
+#include "conversion/output/plain_csv_writer.h"
 #include "conversion/input/sample_blocks.h"
-#include "conversion/input/wave_input.h"
+#include "conversion/job/wave_input.h"
 #include "conversion/input/wave_reader.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/table/table_rows.h"
 #include "tests/fast_path_backends.h"

@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "conversion/settings/local_clock.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/input/wave_header.h"
 #include "conversion/input/wave_record.h"
 

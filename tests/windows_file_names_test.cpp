@@ -12,7 +12,7 @@
 #include "cli/file_checks.h"
 #include "cli/wildcard_arguments.h"
 #include "conversion/input/open_file.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "platform/win32/extended_length_path.h"
 #include "platform/win32/utf16_text.h"
 #include "tests/test_support.h"

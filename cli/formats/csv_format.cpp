@@ -1,6 +1,6 @@
 // The plain CSV table for data tools, summarised with --rows.
 #include "cli/output_format.h"
-#include "conversion/table/plain_csv_writer.h"
+#include "conversion/output/plain_csv_writer.h"
 
 namespace korvane::cli {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "conversion/pipeline/conversion_result.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/conversion_result.h"
 
 namespace korvane {
 

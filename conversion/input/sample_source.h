@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "conversion/input/wave_input.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane {
 

@@ -10,16 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "conversion/input/wave_input.h"
-#include "conversion/pipeline/conversion_result.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane {
-
-// What OpenWave does with a stream of unknown size.
-enum class StreamHandling {
-  kReadAsItComes,  // read it while converting, only its first byte ahead
-  kCountFirst,     // copy it into a temporary file first, then read that
-};
 
 // The stream with its next byte already read: *empty tells whether it had
 // none. Reads then start with that byte. Null and *error on a read error.

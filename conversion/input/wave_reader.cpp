@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/input/sample_source.h"
+#include "conversion/input/stream_input.h"
 
 namespace korvane {
 

@@ -8,19 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/input/stream_input.h"
-#include "conversion/input/wave_input.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane {
-
-// The most sample bytes one conversion reads by default (256 MiB), as the
-// legacy program did.
-inline constexpr std::size_t kSampleCapacity = 0x10000000;
-inline constexpr std::int64_t kDefaultSampleByteLimit = static_cast<std::int64_t>(kSampleCapacity);
-// A sample byte limit that reads the whole file.
-inline constexpr std::int64_t kNoSampleByteLimit = INT64_MAX;
 
 // Opens the file at path (through open; the real file when null) and reads
 // its header; record then reads its samples from the open file as they are

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/input/wave_header.h"
 
 namespace korvane {

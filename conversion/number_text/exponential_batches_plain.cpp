@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
+#include "conversion/input/wave_record.h"
 #include "conversion/number_text/exponential_batches.h"
 #include "conversion/number_text/number_format_detail.h"
-#include "conversion/input/wave_record.h"
 
 namespace korvane {
 

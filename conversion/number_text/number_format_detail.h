@@ -8,10 +8,10 @@
 #include <array>
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 
 #include "conversion/number_text/exact_decimal.h"
 

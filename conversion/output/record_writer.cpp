@@ -3,10 +3,10 @@
 #include <memory>
 #include <thread>
 
-#include "conversion/pipeline/ordered_block_pipeline.h"
 #include "conversion/input/sample_blocks.h"
 #include "conversion/input/sample_buffer.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
+#include "conversion/output/ordered_block_pipeline.h"
 #include "conversion/output/writer_output.h"
 
 namespace korvane {

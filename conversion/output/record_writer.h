@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/pipeline/convert.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
 
 namespace korvane {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/output/table_output.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/table_output.h"
 
 namespace korvane {
 

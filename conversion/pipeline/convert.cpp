@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "conversion/table/csv_table_writer.h"
 #include "conversion/input/sample_buffer.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/input/wave_reader.h"
+#include "conversion/output/csv_table_writer.h"
 
 std::atomic<int> ConversionProgress{0};
 

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "conversion/pipeline/conversion_options.h"
-#include "conversion/pipeline/conversion_result.h"
-#include "conversion/settings/local_clock.h"
-#include "conversion/output/table_output.h"
-#include "conversion/input/wave_input.h"
 #include "conversion/input/wave_reader.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/conversion_options.h"
+#include "conversion/job/conversion_result.h"
+#include "conversion/job/local_clock.h"
+#include "conversion/job/table_output.h"
+#include "conversion/job/wave_input.h"
 
 // Reads inputPath and appends its table to outputPath (created if missing).
 // True when the whole table was written. On false, the output file is left

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "conversion/input/wave_record.h"
 #include "conversion/number_text/exponential_batches.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/table/time_column.h"
-#include "conversion/input/wave_record.h"
 
 namespace korvane {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "conversion/input/derived_quantities.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/number_text/amplitude_text_cache.h"
-#include "conversion/settings/derived_quantities.h"
 #include "conversion/number_text/exponential_batches.h"
-#include "conversion/settings/labelled_rows.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/table/labelled_rows.h"
 #include "conversion/table/time_column.h"
 
 namespace korvane {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "platform/posix/write_all.h"
 
 namespace korvane {

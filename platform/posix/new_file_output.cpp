@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "platform/posix/page_aligned_writer.h"
 #include "platform/posix/pending_file.h"
 #include "platform/posix/write_all.h"

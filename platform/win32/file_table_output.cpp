@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "conversion/output/table_output.h"
+#include "conversion/job/table_output.h"
 #include "platform/win32/extended_length_path.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/write_all.h"

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "conversion/settings/local_clock.h"
+#include "conversion/job/local_clock.h"
 
 namespace korvane {
 

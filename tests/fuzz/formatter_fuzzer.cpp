@@ -14,7 +14,7 @@
 #include <string>
 
 #include "conversion/number_text/amplitude_text_cache.h"
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 #include "conversion/number_text/exponential_batches.h"
 #include "conversion/number_text/number_format.h"
 #include "conversion/table/time_column.h"

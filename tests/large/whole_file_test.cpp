@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings/derived_quantities.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/input/derived_quantities.h"
+#include "conversion/job/local_clock.h"
 #include "conversion/table/table_rows.h"
 #include "conversion/input/wave_header.h"
 #include "tests/test_support.h"

@@ -1,4 +1,4 @@
-#include "conversion/settings/derived_quantities.h"
+#include "conversion/input/derived_quantities.h"
 
 #include <cstring>
 

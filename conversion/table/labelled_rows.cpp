@@ -1,4 +1,4 @@
-#include "conversion/settings/labelled_rows.h"
+#include "conversion/table/labelled_rows.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "conversion/pipeline/ordered_block_pipeline.h"
+#include "conversion/output/ordered_block_pipeline.h"
 
 #include <cerrno>
 #include <condition_variable>

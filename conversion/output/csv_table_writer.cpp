@@ -1,4 +1,4 @@
-#include "conversion/table/csv_table_writer.h"
+#include "conversion/output/csv_table_writer.h"
 
 #include <cstring>
 

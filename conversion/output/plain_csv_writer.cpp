@@ -1,4 +1,4 @@
-#include "conversion/table/plain_csv_writer.h"
+#include "conversion/output/plain_csv_writer.h"
 
 #include <charconv>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "conversion/number_text/amplitude_text_cache.h"
+#include "conversion/number_text/sample_time_text.h"
 #include "conversion/output/record_writer.h"
 #include "conversion/table/sample_summary.h"
-#include "conversion/number_text/sample_time_text.h"
 
 namespace korvane {
 

@@ -9,14 +9,25 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/settings/local_clock.h"
-#include "conversion/pipeline/progress_sink.h"
-#include "conversion/input/stream_input.h"
-#include "conversion/output/table_output.h"
-#include "conversion/input/wave_input.h"
-#include "conversion/input/wave_reader.h"
+#include "conversion/job/local_clock.h"
+#include "conversion/job/progress_sink.h"
+#include "conversion/job/table_output.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane {
+
+// The most sample bytes one conversion reads by default (256 MiB), as the
+// legacy program did.
+inline constexpr std::size_t kSampleCapacity = 0x10000000;
+inline constexpr std::int64_t kDefaultSampleByteLimit = static_cast<std::int64_t>(kSampleCapacity);
+// A sample byte limit that reads the whole file.
+inline constexpr std::int64_t kNoSampleByteLimit = INT64_MAX;
+
+// What the reading (OpenWave) does with a stream of unknown size.
+enum class StreamHandling {
+  kReadAsItComes,  // read it while converting, only its first byte ahead
+  kCountFirst,     // copy it into a temporary file first, then read that
+};
 
 // Seams for callers that need more than the clock of this machine or a real
 // input and output file (tests, fault injection). Null members mean "the

@@ -1,4 +1,4 @@
-#include "conversion/input/wave_input.h"
+#include "conversion/job/wave_input.h"
 
 #include <cerrno>
 #include <cstdio>

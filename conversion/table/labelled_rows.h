@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "conversion/settings/derived_quantities.h"
-#include "conversion/settings/local_clock.h"
+#include "conversion/input/derived_quantities.h"
+#include "conversion/job/local_clock.h"
 
 namespace korvane {
 
