@@ -162,13 +162,16 @@ def pictures(context, demo):
     try:
         if not context.check(display != ":", "Xvfb started"):
             return
-        # A PulseView that ends before it has drawn (the X connection lost on
-        # a loaded machine) gets one more try; why the first one failed is
-        # shown either way.
-        for attempt in (1, 2):
+        # PulseView 0.4.2 aborts now and then while it loads a session (an
+        # assertion on the view's time extents, when the view is updated
+        # between making the trace's segment and adding its first samples;
+        # more often on a loaded machine): one that ended before it drew
+        # gets another try, up to five, and why each try failed is shown.
+        tries = 5
+        for attempt in range(1, tries + 1):
             with tempfile.TemporaryFile() as log:
                 problem = draw_session(session, environment, picture, log)
-            if problem is None or "PulseView ended" not in problem or attempt == 2:
+            if problem is None or "PulseView ended" not in problem or attempt == tries:
                 break
             print("PulseView, try %d: %s" % (attempt, problem))
         if context.check(problem is None, "PulseView drew the demo session: %s" % problem):
