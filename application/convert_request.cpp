@@ -66,7 +66,9 @@ FailureKind KindOf(ConversionStatus status) {
     case ConversionStatus::kInputReadFailed:
     case ConversionStatus::kInputTooShort:
     case ConversionStatus::kNoSamples:
-    case ConversionStatus::kInputShrank: return FailureKind::kInput;
+    case ConversionStatus::kInputShrank:
+    // The stream's own copy: the failure is said of the input.
+    case ConversionStatus::kStreamCopyFailed: return FailureKind::kInput;
     case ConversionStatus::kBufferUnavailable: return FailureKind::kMemory;
     case ConversionStatus::kOutputOpenFailed:
     case ConversionStatus::kOutputWriteFailed: return FailureKind::kOutput;
@@ -114,9 +116,11 @@ ConvertOutcome OutcomeOf(const ConvertRequest& request, const ConversionResult& 
   if (!result.ok()) {
     const FailureKind kind = KindOf(result.status);
     const bool aboutOutput = kind == FailureKind::kOutput || kind == FailureKind::kCancelled;
-    outcome.failure =
-        Failure(kind, result.systemError, aboutOutput ? request.output : request.input,
-                FailureReason(result, request.output, request.format->appends()));
+    outcome.failure = Failure(
+        kind, result.systemError, aboutOutput ? request.output : request.input,
+        // A failed conversion never gives a new file the output's
+        // name: what is there now was there before.
+        FailureReason(result, request.output, request.format->appends(), Exists(request.output)));
     outcome.rowsWritten = 0;
     outcome.bytesWritten = 0;
     outcome.samplesConverted = 0;

@@ -105,10 +105,14 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   const std::int64_t usedBytes = loaded.sampleBytesRead;
   const std::int64_t partial = usedBytes % q.sampleWidth;
   if (loaded.samplesTruncated) {
-    const std::int64_t leftOut =
-        loaded.inputBytes - static_cast<std::int64_t>(kHeaderSize) - usedBytes;
-    samples.note = "the first " + std::to_string(usedBytes) + " sample bytes; " +
-                   std::to_string(leftOut) + " bytes after them are left out";
+    // A stream that went on past them: how far is not known.
+    const std::string leftOut =
+        loaded.inputBytes < 0 ? "the bytes after them"
+                              : std::to_string(loaded.inputBytes -
+                                               static_cast<std::int64_t>(kHeaderSize) - usedBytes) +
+                                    " bytes after them";
+    samples.note =
+        "the first " + std::to_string(usedBytes) + " sample bytes; " + leftOut + " are left out";
   } else if (partial != 0) {
     samples.note = "and " + std::to_string(partial) + " trailing byte(s) that are left out";
   }
@@ -124,7 +128,14 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
       Number("Amplitude Step", Exponential(q.amplitudeStep), q.amplitudeStep, q.unit);
   amplitudeStep.note = "per sample count";
   f.push_back(amplitudeStep);
-  f.push_back(Count("File Size", loaded.inputBytes, "bytes"));
+  ReportField size = Count("File Size", loaded.inputBytes, "bytes");
+  if (loaded.inputBytes < 0) {
+    size.text = "unknown";
+    size.textHasUnit = true;
+    size.finite = false;  // null
+    size.note = "a stream that goes on past the sample bytes read";
+  }
+  f.push_back(size);
   f.push_back(Flag("Samples Truncated", loaded.samplesTruncated));
   return report;
 }

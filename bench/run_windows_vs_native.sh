@@ -32,6 +32,7 @@
 # build/native, and WINDOWS_BUILD, default build/windows-x64; give
 # build/windows-i686 for the 32-bit converter under 32-bit Wine).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 work=${2:-${TMPDIR:-/tmp}/korvane-bench-windows}

@@ -15,6 +15,7 @@
 #    compare_format_files.py), and refuses mat.
 # Usage: scripts/check-release.sh   (after scripts/release.sh)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
@@ -215,6 +216,7 @@ fi
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
 export DISPLAY=":$(head -n 1 "$work/display")"
 # The wineserver that the conversions above started has no display: a
 # program started while it lingers gets no window driver and ends at once.
@@ -226,7 +228,7 @@ for exe in Korvane.exe KorvaneConvert.exe; do
   else
     title="Korvane Convert" arguments=("演示 波形.wfm")
   fi
-  (cd "$run_dir" && exec "$loader" "$exe" "${arguments[@]}") >/dev/null 2>&1 &
+  (cd "$run_dir" && exec "$loader" "$exe" "${arguments[@]}") >"$work/program.log" 2>&1 &
   program_pid=$!
   shown=
   for _ in $(seq 120); do
@@ -235,7 +237,10 @@ for exe in Korvane.exe KorvaneConvert.exe; do
     sleep 1
   done
   if [[ -n $shown ]]; then pass "$exe opens its window from '$run_dir'"
-  else fail "$exe from '$run_dir' showed no window within 2 minutes"; fi
+  else
+    tr -d '\r' <"$work/program.log" | tail -n 20
+    fail "$exe from '$run_dir' showed no window within 2 minutes"
+  fi
   wineserver -k 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
   wineserver -w 2>/dev/null || true

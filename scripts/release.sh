@@ -11,6 +11,7 @@
 #   dist/Korvane-<version>-win64.zip    the same, 64-bit
 # scripts/check-release.sh then installs and runs what is in dist/.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 jobs=${KORVANE_JOBS:-$(nproc)}

@@ -14,6 +14,7 @@
 # the program is linked.
 #   scripts/relink-kit.sh BUILD_DIR OUT_DIR LIBS_KEY_DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 build=$(realpath "$1")
 out=$2
 key_dir=$3

@@ -7,6 +7,7 @@
 # nothing of the machine themselves but the release check, which installs
 # and removes the .deb (scripts/check-release.sh).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 
 packages=(
   cmake ninja-build g++ git

@@ -6,6 +6,7 @@
 # check installs and removes the .deb. Every script is run with bash, so that
 # one that has lost its run bit fails or runs, never is left out.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 echo "== setup: changes the machine (scripts/setup.sh): Debian packages and apt"

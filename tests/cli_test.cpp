@@ -23,6 +23,10 @@
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace korvane {
 namespace {
 
@@ -300,6 +304,37 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") +
                                                 ": interrupted (nothing was appended to " +
                                                 dir.file("out.csv") + ")\n");
+}
+#endif
+
+#ifndef _WIN32
+// Ctrl-C while the converter waits for a named pipe's writer (in open) ends
+// it as an interrupt: the batch stops, nothing is written.
+TEST(CliConvert, InterruptWhileWaitingForAPipesWriterEndsTheProgram) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.wfm").c_str(), 0600), 0);
+  WriteWholeFile(dir.file("second.wfm"), WaveWithSamples(5));
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string program = testing::CliProgram();
+  const std::vector<std::string> arguments = {"pipe.wfm", "second.wfm", "-o", "out.csv"};
+  const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
+  const pid_t child = ::fork();
+  if (child == 0) testing::ExecCli(argv, dir.path().string(), err, err);
+  ::close(err);
+  ASSERT_GT(child, 0);
+  // Where the kernel shows it: waiting in the pipe's open for a writer.
+  const std::string waitChannel = "/proc/" + std::to_string(child) + "/wchan";
+  bool waiting = false;
+  for (int wait = 0; wait < 2000 && !waiting; ++wait) {
+    waiting = ReadWholeFile(waitChannel) == "wait_for_partner";
+    if (!waiting) ::usleep(5000);
+  }
+  ::kill(child, waiting ? SIGINT : SIGKILL);
+  const int exitCode = testing::ExitCodeOf(child);
+  if (!waiting) GTEST_SKIP() << "the kernel does not show where the converter waits";
+  EXPECT_EQ(exitCode, 130);
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + "pipe.wfm: interrupted\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.csv")));
 }
 #endif
 

@@ -129,7 +129,7 @@ except korvane.ConversionError as error:
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                           env={**os.environ, "PYTHONPATH": str(BUILD / "python")})
     assert done.returncode == 0, done.stderr
-    assert done.stdout == f"{DEMO}: cannot write {output}: File too large ({output} was left as it was)\n"
+    assert done.stdout == f"{DEMO}: cannot write {output}: File too large\n"
     assert os.listdir(tmp_path) == []
     korvane.convert(DEMO, output)
     assert output.stat().st_size < 100 * 1024

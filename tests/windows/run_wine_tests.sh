@@ -138,6 +138,40 @@ limited 60 "$wineserver" -w
 mkdir -p "$screenshots"
 rm -f "$screenshots"/*.png
 screenshot() { limited 30 import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
+# Whether pictures $1 and $2 differ in a few pixels at most (a blinking
+# caret), and whether picture $1 is all black.
+few_pixels_differ() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '$1 ~ /^[0-9.e+]+$/ && $1 <= 64 {ok = 1} END {exit !ok}'
+}
+all_black() { [ "$(convert "$1" -format '%[fx:maxima]' info: 2>/dev/null)" = 0 ]; }
+
+# Looks at the screen until it has settled, then takes screenshot NAME.
+# Wine draws a window in steps, a window shown but not yet drawn leaves the
+# screen black (there is no desktop), and one that has closed stays on the
+# screen until the window below repaints. Settled: two looks longer apart
+# than the progress bar's refresh (half a second) differ in a few pixels at
+# most, the screen is not all black, and, given PREVIOUS (a screenshot taken
+# before), it has changed from that. After 20 s the screenshot is taken as
+# the screen then is; one still black fails.
+screenshot_settled() {  # NAME [PREVIOUS]
+  local look="$work/screen-look.ppm" last="$work/screen-last.ppm"
+  local deadline=$((SECONDS + 20)) changed=yes
+  [ -n "${2-}" ] && changed=
+  limited 30 import -window root "$last" 2>/dev/null
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$changed" ] && ! few_pixels_differ "$last" "$screenshots/$2.png"; then
+      changed=yes
+    fi
+    sleep 0.6
+    limited 30 import -window root "$look" 2>/dev/null || break
+    if [ -n "$changed" ] && few_pixels_differ "$last" "$look" && ! all_black "$look"; then
+      break
+    fi
+    mv "$look" "$last"
+  done
+  screenshot "$1"
+  if all_black "$screenshots/$1.png"; then fail "screenshot $1: the screen stayed black for 20 s"; fi
+}
 
 # --- the dialogs and the converter window in-process --------------------------
 # Adds a GoogleTest program's tally: NAME EXE.
@@ -183,6 +217,22 @@ press() {
 # The Windows form of a path of this machine: drive Z: is the root in every
 # Wine prefix.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Runs COMMAND... until it succeeds, for SECONDS at most: false when it never
+# did.
+wait_for() {  # SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# Whether an edit box of WINDOW (control ID, or any with '') holds TEXT.
+edit_shows() {  # WINDOW ID TEXT
+  probe_lines texts "$1" | grep "^Edit|$2" | cut -d'|' -f3- | grep -qxF "$3"
+}
 
 # The caption of the window that the main dialog owns (a file dialog or the
 # result box); empty when there is none.
@@ -231,8 +281,7 @@ choose_in_file_dialog() {  # PATH SCREENSHOT
     xdotool key --delay 100 shift+Home
     sleep 0.3
     xdotool type --delay 60 "$1"
-    sleep 0.5
-    if probe_lines texts owned:Korvane | grep '^Edit|' | cut -d'|' -f3- | grep -qxF "$1"; then
+    if wait_for 5 edit_shows owned:Korvane '' "$1"; then
       typed=1
       break
     fi
@@ -263,8 +312,7 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     fail "$name: the open-file dialog takes the typed path $2 and closes"
     return 1
   fi
-  sleep 2  # the screen shows a closed window for a while after it has gone
-  screenshot "$name-3-input-chosen"
+  screenshot_settled "$name-3-input-chosen" "$name-2-input-typed"
   if probe_lines texts Korvane | grep -qxF "Edit|1000|$2"; then
     pass "$name: the path box shows the chosen input"
   else
@@ -284,10 +332,18 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     fail "$name: a result box captioned Korvane appears within a minute"
     return 1
   fi
-  sleep 1  # the timer refreshes the bar every half second
-  screenshot "$name-6-result"
+  screenshot_settled "$name-6-result" "$name-5-output-typed"
   result_text=$(probe_lines texts owned:Korvane | sed -n 's/^Static|65535|//p')
+  # The timer refreshes the bar every half second: read until two readings
+  # a refresh apart agree.
+  local bar=
   result_bar=$(probe_lines progress Korvane 1002)
+  for _ in $(seq 20); do
+    sleep 0.6
+    bar=$(probe_lines progress Korvane 1002)
+    [ "$bar" = "$result_bar" ] && break
+    result_bar=$bar
+  done
   if probe enabled Korvane; then
     fail "$name: the dialog takes no input while the result is shown"
   else
@@ -304,8 +360,7 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     if probe enabled Korvane; then enabled=1; break; fi
     sleep 0.2
   done
-  sleep 2
-  screenshot "$name-7-dismissed"
+  screenshot_settled "$name-7-dismissed" "$name-6-result"
   if [ -z "$(owned_title)" ] && [ -n "$enabled" ]; then
     pass "$name: 确定 closes the result box and the dialog takes input again"
   else
@@ -320,17 +375,15 @@ without_gen_time() { sed 's/^GenTime,[^,]*,/GenTime,,/' "$1"; }
 korvane_pid=$!
 if probe wait Korvane >/dev/null; then
   pass "Korvane.exe shows its main dialog"
-  sleep 1
-  screenshot main-dialog
+  screenshot_settled main-dialog
   read -r edit_x edit_y < <(probe_lines center Korvane 1000)
   click_at "$edit_x" "$edit_y"
   click_at "$edit_x" "$edit_y"
   xdotool type --delay 100 'abc'
-  sleep 0.5
+  wait_for 5 edit_shows Korvane 1000 abc
   press Return
-  sleep 1
   # Nothing was browsed: Enter (the Save command) opens no save dialog.
-  if probe_lines texts Korvane | grep -qx 'Edit|1000|abc' && probe wait Korvane 1 >/dev/null &&
+  if edit_shows Korvane 1000 abc && probe wait Korvane 1 >/dev/null &&
       ! probe wait owned:Korvane 2 >/dev/null; then
     pass "typed keys reach the path box, and Enter leaves the dialog open and saves nothing"
   else
@@ -340,14 +393,12 @@ if probe wait Korvane >/dev/null; then
   # The system menu from the keyboard; its last item is ours. (Its mnemonic
   # would not do: Wine puts an About Wine item with the same one above it.)
   xdotool key --delay 200 alt+space
-  sleep 0.5
-  screenshot system-menu
+  screenshot_settled system-menu main-dialog
   press Up
   press Return
   if probe wait '关于 Korvane' >/dev/null; then
     pass "the system menu's About item opens the About box"
-    sleep 1
-    screenshot about-box
+    screenshot_settled about-box system-menu
     read -r ok_x ok_y < <(probe_lines center '关于 Korvane' 1)
     for _ in 1 2 3; do
       click_at "$ok_x" "$ok_y"
@@ -417,7 +468,7 @@ if probe wait Korvane >/dev/null; then
     korvane_pid=
   fi
 else
-  fail "Korvane.exe shows its main dialog"
+  fail "Korvane.exe shows its main dialog; it said: $(tr -d '\r' <"$work/korvane.log" | tail -n 20)"
 fi
 
 # --- the 32-bit release, converting as a user --------------------------------
@@ -448,8 +499,7 @@ if [ -n "$release_dir" ]; then
   done
   if [ -n "$shown" ]; then
     pass "the i686 Korvane.exe shows its main dialog"
-    sleep 1
-    screenshot i686-main-dialog
+    screenshot_settled i686-main-dialog
     if convert_as_a_user i686-convert "$(windows_path "$e2e/demo.wfm")" \
         "$(windows_path "$e2e/table")"; then
       if [ "$result_text" = OK ] && [ "$result_bar" = "100 0 100" ]; then
@@ -480,7 +530,7 @@ if [ -n "$release_dir" ]; then
       korvane_pid=
     fi
   else
-    fail "the i686 Korvane.exe shows its main dialog"
+    fail "the i686 Korvane.exe shows its main dialog; it said: $(tr -d '\r' <"$work/korvane-i686.log" | tail -n 20)"
   fi
 fi
 
