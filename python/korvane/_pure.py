@@ -88,11 +88,14 @@ class _Opened:
                 # Kept up to one byte past the limit, as the core copies a
                 # pipe; only counted to its end for the header alone.
                 held = bytearray() if keep_stream else None
-                wanted = min(limit, NO_LIMIT - 1) + 1 if keep_stream else NO_LIMIT
-                size = HEADER_SIZE + _read_up_to(self.file, wanted, path, held)
+                arrived = _read_up_to(self.file, min(limit, NO_LIMIT - 1) + 1, path, held)
                 self.stream = held
-            self.input_bytes = size
-            area = size - HEADER_SIZE
+                # One that goes on past the limit has no size known (-1).
+                size = HEADER_SIZE + arrived if arrived <= limit else None
+                area = arrived
+            else:
+                area = size - HEADER_SIZE
+            self.input_bytes = -1 if size is None else size
             self.sample_bytes = min(area, limit)
             self.truncated = area > limit
         except BaseException:
@@ -246,8 +249,10 @@ def report(path: bytes, whole: bool) -> Dict[str, Any]:
     count = used // q.sample_width
     note = ""
     if opened.truncated:
-        note = (f"the first {used} sample bytes; "
-                f"{opened.input_bytes - HEADER_SIZE - used} bytes after them are left out")
+        # A stream that went on past them: how far is not known.
+        left_out = ("the bytes after them" if opened.input_bytes < 0 else
+                    f"{opened.input_bytes - HEADER_SIZE - used} bytes after them")
+        note = f"the first {used} sample bytes; {left_out} are left out"
     elif used % q.sample_width:
         note = f"and {used % q.sample_width} trailing byte(s) that are left out"
     fields["Sample Count"] = _report_count(count, str(count), note=note)
@@ -258,7 +263,11 @@ def report(path: bytes, whole: bool) -> Dict[str, Any]:
     fields["Amplitude Step"] = _report_number(q.amplitude_step,
                                               exponential_text(q.amplitude_step), q.unit,
                                               "per sample count")
-    fields["File Size"] = _report_count(opened.input_bytes, str(opened.input_bytes), "bytes")
+    if opened.input_bytes < 0:
+        fields["File Size"] = {"text": "unknown", "value": None, "unit": "bytes",
+                               "note": "a stream that goes on past the sample bytes read"}
+    else:
+        fields["File Size"] = _report_count(opened.input_bytes, str(opened.input_bytes), "bytes")
     fields["Samples Truncated"] = settings["Samples Truncated"]
     return fields
 

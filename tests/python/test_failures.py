@@ -133,3 +133,12 @@ except korvane.ConversionError as error:
     assert os.listdir(tmp_path) == []
     korvane.convert(DEMO, output)
     assert output.stat().st_size < 100 * 1024
+
+
+def test_endless_stream_is_read_no_further_than_the_cap():
+    # As --info reports it: the cap's samples, and a size nobody can know.
+    report = korvane.info("/dev/zero")
+    assert report["Sample Count"]["value"] == 134217728
+    assert report["Sample Count"]["note"].endswith("the bytes after them are left out")
+    assert report["File Size"]["value"] is None
+    assert report["File Size"]["text"] == "unknown"
