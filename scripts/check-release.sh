@@ -141,7 +141,9 @@ listing=$(cd "$top" && find . -type f -not -path './docs/*' | sort | tr '\n' ' '
 expected_listing="./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe \
 ./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
-./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
+./licenses/libxlsxwriter/copyright \
+./licenses/libxlsxwriter/libxlsxwriter-temporary-file-errors.patch \
+./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
 ./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
 ./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj "
 if [[ $listing == "$expected_listing" ]]; then
