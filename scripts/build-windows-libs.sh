@@ -9,7 +9,8 @@
 # KEY names the three source versions, the mingw-w64 compiler's version and a
 # digest of this script and its patches, so a cache is rebuilt only when one
 # of those changes; .../current points at the newest complete KEY, which is
-# where CMake's Windows builds look (export/CMakeLists.txt). A cached KEY is
+# where CMake's Windows builds look (export/CMakeLists.txt; they take
+# KORVANE_WINDOWS_LIBS_ROOT from the environment too). A cached KEY is
 # used as it is. Nothing is downloaded but through apt-get from the
 # machine's Debian mirrors; zlib is Debian's libz-mingw-w64-dev and
 # nlohmann-json's headers (nlohmann-json3-dev) serve as they are.
