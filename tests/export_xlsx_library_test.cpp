@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,17 +18,9 @@
 namespace korvane {
 namespace {
 
+using testing::FilesIn;
 using testing::ScratchDir;
 using testing::WriteWholeFile;
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A workbook written row by row, its temporary files in the folder (as the
 // xlsx writer has them, beside the output).
