@@ -30,7 +30,7 @@ wine_work korvane-full-disk
 disk="$work/disk"
 mkdir -p "$disk"
 if ! problem=$(mount -t tmpfs -o size=4m tmpfs "$disk" 2>&1); then
-  echo "SKIP full disk under Wine: cannot mount a tmpfs here ($problem)"
+  echo "SKIP full disk under Wine: cannot mount a tmpfs here (${problem//$'\n'/ })"
   exit 0
 fi
 trap 'umount "$disk" 2>/dev/null; wine_cleanup' EXIT
