@@ -5,9 +5,10 @@
 // unnamed file in the folder it asks for, through a stream that keeps the
 // first error of its writes), so that the writer can fail instead. The
 // Windows builds link the library's own temporary files, plain streams:
-// there the library is built to fail workbook_close when one of them could
-// not be written, and error() looks at the stream of the sheet being
-// filled, so that a full disk stops the conversion at once.
+// there the library is patched (scripts/build-windows-libs.sh) to fail
+// workbook_close when one of them could not be written, and error() looks
+// at the stream of the sheet being filled, so that a full disk stops the
+// conversion at once.
 #pragma once
 
 #include <cstdio>
