@@ -1,5 +1,7 @@
 #include "export/xlsx_temporary_files.h"
 
+#include <cerrno>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,7 +10,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/posix/pending_file.h"
@@ -26,6 +27,18 @@ LibraryTemporaryFileErrors::LibraryTemporaryFileErrors() : earlier_(errorSink) {
 }
 
 LibraryTemporaryFileErrors::~LibraryTemporaryFileErrors() { errorSink = earlier_; }
+
+// Where the library's streams are its own (Windows), the watched stream's
+// error flag, with errno as the write that failed left it: no call that
+// fails comes between that write and this look, after a block of rows. The
+// rows still in the stream's buffer are the library's to write, and
+// workbook_close fails if they cannot be. Where they are ours, error_ has
+// been kept before the flag is set.
+int LibraryTemporaryFileErrors::error() const {
+  if (error_ == 0 && watched_ != nullptr && std::ferror(watched_))
+    error_ = errno != 0 ? errno : EIO;
+  return error_;
+}
 
 #ifndef _WIN32
 namespace {

@@ -201,11 +201,6 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
           result.status = ConversionStatus::kCancelled;
           return result;
         }
-        if (temporaryFiles.error() != 0) {
-          result.status = ConversionStatus::kOutputWriteFailed;
-          result.systemError = temporaryFiles.error();
-          return result;
-        }
         if (summarised) {
           rows.Add(block, putSummary);
         } else {
@@ -216,6 +211,13 @@ ConversionResult WriteDataSheet(lxw_worksheet* sheet, const WaveRecord& record,
           }
         }
         chart.Add(block, keepChartBucket);
+        // Right after the rows' writes, while errno is still the reason
+        // of one that failed.
+        if (temporaryFiles.error() != 0) {
+          result.status = ConversionStatus::kOutputWriteFailed;
+          result.systemError = temporaryFiles.error();
+          return result;
+        }
         options.progress.Advance(first + block.count, record.samples.count);
         return result;
       });
@@ -376,7 +378,7 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const LocalDateTime now = ConversionTime(options);
 
   // Before the workbook: its Data sheet's temporary file is made with it.
-  const LibraryTemporaryFileErrors temporaryFiles;
+  LibraryTemporaryFileErrors temporaryFiles;
   Workbook workbook;
   if (!StartWorkbook(output.nameToWrite(), &workbook)) {
     return output.Fail(ConversionStatus::kOutputWriteFailed, ENOMEM);
@@ -384,9 +386,11 @@ ConversionResult WriteXlsxWorkbook(const WaveRecord& record, const char* outputP
   const BucketPlan chartPlan = PlanBuckets(record.samples.count, kChartBuckets);
   std::vector<BucketSummary> chartBuckets;
   DataExtent extent;
+  temporaryFiles.Watch(workbook.dataSheet->optimize_tmpfile);
   const ConversionResult data =
       WriteDataSheet(workbook.dataSheet, record, plan, chartPlan, workbook.formats, options,
                      temporaryFiles, &chartBuckets, &extent);
+  temporaryFiles.Watch(nullptr);
   if (!data.ok()) {
     DiscardWorkbook(workbook);
     return output.Fail(data.status, data.systemError);

@@ -4,12 +4,13 @@
 # versions the machine's Debian release ships), cross-compiled with the
 # mingw-w64 compilers as static libraries, into
 #   ${KORVANE_WINDOWS_LIBS_ROOT:-/var/cache/korvane-windows-libs}/KEY/{x86_64,i686}/{include,lib}
-#   .../KEY/licenses/     the licences and Debian copyright files, and our patch
+#   .../KEY/licenses/     the licences and Debian copyright files, and our patches
 #   .../KEY/sources.txt   which source package versions went in
 # KEY names the three source versions, the mingw-w64 compiler's version and a
 # digest of this script and its patches, so a cache is rebuilt only when one
 # of those changes; .../current points at the newest complete KEY, which is
-# where CMake's Windows builds look (export/CMakeLists.txt). A cached KEY is
+# where CMake's Windows builds look (export/CMakeLists.txt; they take
+# KORVANE_WINDOWS_LIBS_ROOT from the environment too). A cached KEY is
 # used as it is. Nothing is downloaded but through apt-get from the
 # machine's Debian mirrors; zlib is Debian's libz-mingw-w64-dev and
 # nlohmann-json's headers (nlohmann-json3-dev) serve as they are.
@@ -81,7 +82,12 @@ log=$work/build.log
 quiet() { "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "build-windows-libs: failed: $*" >&2; exit 1; }; }
 src() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 for p in "${packages[@]}"; do (cd "$work/src" && quiet apt-get source -qq "$p=${version[$p]}"); done
-patch -d "$(src libxlsxwriter)" -p1 --quiet <"$scripts_dir/patches/libxlsxwriter-wide-open.patch"
+# Our patches of libxlsxwriter, in their order (THIRD-PARTY.md says what each
+# is for).
+xlsxwriter_patches=(libxlsxwriter-wide-open.patch libxlsxwriter-temporary-file-errors.patch)
+for p in "${xlsxwriter_patches[@]}"; do
+  patch -d "$(src libxlsxwriter)" -p1 --quiet <"$scripts_dir/patches/$p"
+done
 
 for arch in "${arches[@]}"; do
   host=$arch-w64-mingw32
@@ -129,7 +135,7 @@ done
 cp "$(src libdeflate)/COPYING" "$stage/licenses/libdeflate/COPYING"
 cp "$(src libsndfile)/COPYING" "$stage/licenses/libsndfile/COPYING"
 cp "$(src libxlsxwriter)/License.txt" "$stage/licenses/libxlsxwriter/License.txt"
-cp "$scripts_dir/patches/libxlsxwriter-wide-open.patch" "$stage/licenses/libxlsxwriter/"
+for p in "${xlsxwriter_patches[@]}"; do cp "$scripts_dir/patches/$p" "$stage/licenses/libxlsxwriter/"; done
 mkdir -p "$stage/licenses/zlib" "$stage/licenses/nlohmann-json"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib/copyright"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/licenses/nlohmann-json/copyright"

@@ -142,7 +142,9 @@ listing=$(cd "$top" && find . -type f -not -path './docs/*' | sort | tr '\n' ' '
 expected_listing="./Korvane.exe ./KorvaneConvert.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe \
 ./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
-./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
+./licenses/libxlsxwriter/copyright \
+./licenses/libxlsxwriter/libxlsxwriter-temporary-file-errors.patch \
+./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
 ./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
 ./relink/KorvaneConvert.a ./relink/KorvaneConvert.res ./relink/RELINK.txt \
 ./relink/converter_app.obj ./relink/korvane-convert.a ./relink/main.obj ./relink/win_main_wide.obj "

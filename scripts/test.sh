@@ -64,6 +64,9 @@ echo "== formats of the x86_64 korvane-convert.exe against the native build's"
 bash tests/windows/compare_formats.sh build/native build/windows-x64 10000000
 echo "== formats of the i686 korvane-convert.exe against the native build's (the demo)"
 bash tests/windows/compare_formats.sh build/native build/windows-i686 0
+echo "== an xlsx file onto a disk that fills up, x86_64 and i686 korvane-convert.exe (a small tmpfs)"
+bash tests/windows/full_disk.sh build/native build/windows-x64
+bash tests/windows/full_disk.sh build/native build/windows-i686
 
 echo "== release"
 bash scripts/release.sh

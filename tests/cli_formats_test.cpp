@@ -36,6 +36,7 @@ namespace korvane {
 namespace {
 
 using testing::CliRun;
+using testing::FilesIn;
 using testing::ReadWholeFile;
 using testing::RunCli;
 using testing::ScratchDir;
@@ -47,15 +48,6 @@ std::string WaveWithSamples(int count) {
   WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
   for (int i = 0; i < count; ++i) wave.add16(static_cast<std::int16_t>(i % 2000 - 1000));
   return wave.str();
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
