@@ -82,8 +82,9 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
   ConversionOptions options;
   options.cancel = request.cancel;
   options.sampleByteLimit = SampleByteLimit(request.whole);
-  // Summaries and most formats need the sample count before they write.
-  if (!format.has(kWrittenAsTheyCome) || request.rows > 0) {
+  // Summaries and most formats need the sample count before they write,
+  // and so does a window, which may count from the end.
+  if (!format.has(kWrittenAsTheyCome) || request.rows > 0 || request.window.isSet()) {
     options.streams = StreamHandling::kCountFirst;
   }
   if (!format.appends()) {
@@ -143,7 +144,6 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
-  if (request.window.isSet()) return RequestProblem::kWindowNotSupported;
   return RequestProblem::kNone;
 }
 
@@ -163,8 +163,24 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   outcome.failure = RefusalToConvert(request.input, request.output, format);
   if (!outcome.succeeded()) return outcome;
 
-  const RecordWriterFunction announcingWriter = [&](const WaveRecord& record, const char* output,
+  // The window is placed once the header and the sample count are known,
+  // before the writer opens its output.
+  WindowProblem windowProblem = WindowProblem::kNone;
+  std::int64_t recordSamples = 0;
+  RecordWindow placed;
+  std::int64_t windowSamples = 0;
+  const RecordWriterFunction announcingWriter = [&](const WaveRecord& whole, const char* output,
                                                     const ConversionOptions& options) {
+    WaveRecord record = whole;
+    recordSamples = whole.samples.count;
+    windowProblem = ApplySampleWindow(request.window, &record);
+    if (windowProblem != WindowProblem::kNone) {
+      ConversionResult refused;
+      refused.status = ConversionStatus::kNoSamples;
+      return refused;
+    }
+    placed = record.window;
+    windowSamples = record.samples.count;
     if (request.onHeader) {
       const bool countKnown = record.source == nullptr || record.source->inputBytes() >= 0;
       request.onHeader(InputHeader{record, countKnown ? record.samples.count : -1});
@@ -173,7 +189,17 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   };
   const ConversionResult result = ConvertWaveFileWith(request.input.c_str(), request.output.c_str(),
                                                       announcingWriter, OptionsFor(request));
-  return OutcomeOf(request, result);
+  outcome = OutcomeOf(request, result);
+  if (windowProblem != WindowProblem::kNone) {
+    outcome.failure.reason = WindowReason(windowProblem, recordSamples);
+  } else if (placed.set && outcome.succeeded()) {
+    // The window's samples, of those the input still held when read; the
+    // cap left out samples of the window only where it reaches the cap.
+    const std::int64_t held = outcome.samplesConverted - placed.first;
+    outcome.samplesConverted = held < 0 ? 0 : held < windowSamples ? held : windowSamples;
+    outcome.cutAtCap = outcome.cutAtCap && placed.first + windowSamples == placed.wholeCount;
+  }
+  return outcome;
 }
 
 }  // namespace korvane::application

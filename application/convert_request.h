@@ -10,31 +10,10 @@
 #include <string>
 
 #include "application/output_format.h"
+#include "application/sample_window.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::application {
-
-// One end of a window of samples.
-struct SampleBound {
-  enum class Kind {
-    kUnset,    // the record's own end
-    kIndex,    // a sample index; negative counts from the end, as in a Python slice
-    kSeconds,  // a time in seconds from the first sample
-  };
-  Kind kind = Kind::kUnset;
-  std::int64_t index = 0;
-  double seconds = 0;
-
-  bool isSet() const { return kind != Kind::kUnset; }
-};
-
-// The samples from start up to (not including) stop; both unset: all of them.
-struct SampleWindow {
-  SampleBound start;
-  SampleBound stop;
-
-  bool isSet() const { return start.isSet() || stop.isSet(); }
-};
 
 // What Convert is handed once the input is open and its header read, on the
 // calling thread, before the writer writes: enough for a progress bar.
@@ -53,7 +32,7 @@ struct ConvertRequest {
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
   bool whole = false;      // every sample, past the legacy 256 MiB cap
   bool wavVolts = false;   // wav: the amplitudes as float volts rather than the counts as PCM
-  SampleWindow window;     // not converted yet: a set window is refused
+  SampleWindow window;     // only these samples, with their times in the whole record
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
   const std::atomic<bool>* cancel = nullptr;
@@ -74,7 +53,6 @@ enum class RequestProblem {
   kWavVoltsOnOtherFormat,     // float volts are a choice of the wav format only
   kOverwriteOnAppendedTable,  // the legacy table is appended to
   kFormatNotInThisBuild,
-  kWindowNotSupported,
 };
 
 // Why a conversion did not happen, by what it is about.

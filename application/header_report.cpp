@@ -76,7 +76,11 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   ReportField samples = Count("Sample Count", record.samples.count);
   const std::int64_t usedBytes = loaded.sampleBytesRead;
   const std::int64_t partial = usedBytes % q.sampleWidth;
-  if (loaded.samplesTruncated) {
+  if (record.window.set) {
+    samples.note = "the window's: samples " + std::to_string(record.window.first) + " to " +
+                   std::to_string(record.window.first + record.samples.count - 1) + " of " +
+                   std::to_string(record.window.wholeCount);
+  } else if (loaded.samplesTruncated) {
     const std::int64_t leftOut =
         loaded.inputBytes - static_cast<std::int64_t>(kHeaderSize) - usedBytes;
     samples.note = "the first " + std::to_string(usedBytes) + " sample bytes; " +
@@ -100,7 +104,7 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   return report;
 }
 
-InfoEntry ReadHeaderReport(const std::string& input, bool whole) {
+InfoEntry ReadHeaderReport(const std::string& input, bool whole, const SampleWindow& window) {
   InfoEntry entry;
   entry.report.file = input;
   if (IsFolder(input)) {
@@ -111,6 +115,12 @@ InfoEntry ReadHeaderReport(const std::string& input, bool whole) {
   const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record, SampleByteLimit(whole));
   if (!loaded.ok()) {
     entry.error = FailureReason(loaded, "");
+    return entry;
+  }
+  const std::int64_t wholeCount = record.samples.count;
+  const WindowProblem problem = ApplySampleWindow(window, &record);
+  if (problem != WindowProblem::kNone) {
+    entry.error = WindowReason(problem, wholeCount);
     return entry;
   }
   entry.report = BuildHeaderReport(input, record, loaded);

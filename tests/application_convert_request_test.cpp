@@ -148,28 +148,24 @@ TEST_F(ConvertRequestTest, RequestsThatCannotBeMetAreRefusedBeforeAnyFile) {
     const char* format;
     std::int64_t rows;
     bool overwrite;
-    bool window;
     RequestProblem problem;
     std::string reason;
   } cases[] = {
-      {"csv", -1, false, false, RequestProblem::kRowsNotAboveZero,
+      {"csv", -1, false, RequestProblem::kRowsNotAboveZero,
        "--rows needs a whole number of rows above 0, not '-1'"},
-      {"table", 10, false, false, RequestProblem::kRowsOnAppendedTable,
+      {"table", 10, false, RequestProblem::kRowsOnAppendedTable,
        "--rows does not apply to the legacy table, which is never summarised"},
-      {"wav", 10, false, false, RequestProblem::kRowsOnEverySampleFormat,
+      {"wav", 10, false, RequestProblem::kRowsOnEverySampleFormat,
        "--rows does not apply to wav, which stores every sample"},
-      {"table", 0, true, false, RequestProblem::kOverwriteOnAppendedTable,
+      {"table", 0, true, RequestProblem::kOverwriteOnAppendedTable,
        "--overwrite does not apply to the legacy table, which is appended"},
-      {"csv", 0, false, true, RequestProblem::kWindowNotSupported,
-       "a window of samples is not supported yet"},
-      {"csv", 10, true, false, RequestProblem::kNone, ""},
+      {"csv", 10, true, RequestProblem::kNone, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     ConvertRequest request = Request(c.format, "in.wfm", "asked");
     request.rows = c.rows;
     request.overwrite = c.overwrite;
-    if (c.window) request.window.start = SampleBound{SampleBound::Kind::kIndex, -10, 0};
     EXPECT_EQ(ValidateRequest(request), c.problem);
     if (c.problem == RequestProblem::kNone) continue;
     const ConvertOutcome done = Convert(request);
