@@ -76,6 +76,62 @@ TEST_F(ConvertRequestTest, WritesAndSaysWhat) {
   }
 }
 
+TEST_F(ConvertRequestTest, AWindowIsWhatIsAnnouncedConvertedOrRefused) {
+  using Kind = SampleBound::Kind;
+  const SampleBound unset;
+  const struct {
+    const char* what;
+    const char* input;
+    SampleBound start, stop;
+    std::int64_t samples;  // 0: refused
+    std::string reason;
+  } cases[] = {
+      {"indices", "in.wfm", {Kind::kIndex, 100, 0}, {Kind::kIndex, -100, 0}, 800, ""},
+      {"a time",
+       "in.wfm",
+       {Kind::kSeconds, 0, 0.5},
+       unset,
+       0,
+       "the window (--start, --stop) lies outside its 1000 samples"},
+      {"empty",
+       "in.wfm",
+       {Kind::kIndex, -1, 0},
+       {Kind::kIndex, 5, 0},
+       0,
+       "the window (--start, --stop) holds none of its 1000 samples"},
+      {"a time without a time step",
+       "no-rate.wfm",
+       unset,
+       {Kind::kSeconds, 0, 1e-3},
+       0,
+       "its time step is not a positive number"},
+      {"indices without a time step", "no-rate.wfm", {Kind::kIndex, 990, 0}, unset, 10, ""},
+  };
+  for (const char* format : {"table", "npz"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(format) + ": " + c.what);
+      const std::string output = std::string("window-") + c.what + "." + format;
+      ConvertRequest request = Request(format, c.input, output);
+      request.window = SampleWindow{c.start, c.stop};
+      std::int64_t announced = -1;
+      request.onHeader = [&](const InputHeader& header) { announced = header.sampleCount; };
+      const ConvertOutcome done = Convert(request);
+      if (c.samples == 0) {
+        EXPECT_EQ(done.failure.kind, FailureKind::kInput);
+        EXPECT_EQ(done.failure.path, request.input);
+        EXPECT_EQ(done.failure.reason.rfind(c.reason, 0), 0u) << done.failure.reason;
+        EXPECT_EQ(announced, -1);
+        EXPECT_FALSE(FileExists(request.output));
+        continue;
+      }
+      ASSERT_TRUE(done.succeeded()) << done.failure.reason;
+      EXPECT_EQ(announced, c.samples);
+      EXPECT_EQ(done.rowsWritten, c.samples);
+      EXPECT_EQ(done.samplesConverted, c.samples);
+    }
+  }
+}
+
 TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
   // A format whose module is missing: its reason names the loader's error.
   OutputFormat missingModule = *FormatNamed("csv");
