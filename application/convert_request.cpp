@@ -193,11 +193,16 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   if (windowProblem != WindowProblem::kNone) {
     outcome.failure.reason = WindowReason(windowProblem, recordSamples);
   } else if (placed.set && outcome.succeeded()) {
-    // The window's samples, of those the input still held when read; the
-    // cap left out samples of the window only where it reaches the cap.
+    // The window's samples, of those the input still held when read. The
+    // cap matters to a window that reaches it or counts from its end.
     const std::int64_t held = outcome.samplesConverted - placed.first;
     outcome.samplesConverted = held < 0 ? 0 : held < windowSamples ? held : windowSamples;
-    outcome.cutAtCap = outcome.cutAtCap && placed.first + windowSamples == placed.wholeCount;
+    const auto fromTheEnd = [](const SampleBound& bound) {
+      return bound.kind == SampleBound::Kind::kIndex && bound.index < 0;
+    };
+    outcome.cutAtCap =
+        outcome.cutAtCap && (placed.first + windowSamples == placed.wholeCount ||
+                             fromTheEnd(request.window.start) || fromTheEnd(request.window.stop));
   }
   return outcome;
 }

@@ -79,13 +79,15 @@ struct ConvertFailure {
 struct ConvertOutcome {
   // What was written.
   std::int64_t rowsWritten = 0;       // data rows (fewer than the samples when summarised)
-  std::int64_t samplesConverted = 0;  // whole samples read and converted
+  std::int64_t samplesConverted = 0;  // whole samples read and converted (the window's)
   std::int64_t bytesWritten = 0;
   // What was read.
-  int sampleWidth = 0;           // bytes per sample, once the header was read
-  std::int64_t inputBytes = -1;  // the input's size when opened; -1 when unknown
-  std::int64_t sampleBytesRead = 0;
-  bool cutAtCap = false;  // the samples went past the cap (no whole): the rest was left out
+  int sampleWidth = 0;               // bytes per sample, once the header was read
+  std::int64_t inputBytes = -1;      // the input's size when opened; -1 when unknown
+  std::int64_t sampleBytesRead = 0;  // the record's, which a window was placed in
+  // The samples went past the cap (no whole): the rest was left out. With a
+  // window, only when the window reaches the cap or counts from its end.
+  bool cutAtCap = false;
   // The input grew or shrank while it was read: it was converted as far as
   // it had been read, and was inputBytesAtEnd bytes long then (-1: unknown).
   bool inputResized = false;
