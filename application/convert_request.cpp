@@ -95,6 +95,7 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
   options.maxRows = request.rows;
   options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(request.input);
+  options.openInput = request.openInput;
   if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
   return options;
 }

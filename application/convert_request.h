@@ -12,6 +12,7 @@
 #include "application/output_format.h"
 #include "application/sample_window.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane::application {
 
@@ -41,6 +42,9 @@ struct ConvertRequest {
   std::atomic<int>* progress = nullptr;
   // Called as InputHeader says; may be empty.
   std::function<void(const InputHeader&)> onHeader;
+  // Opens the input; null: the real file (the Python package gives one
+  // whose waits end on Ctrl-C).
+  OpenWaveInputFunction openInput = nullptr;
 };
 
 // What is wrong with a request before any file is looked at, in the order

@@ -20,8 +20,9 @@ for preset in native windows-x64 windows-i686; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# With the Python package's tests (python.pytest) and the layout check
-# (style.clang_format) in the same summary.
+# With the Python package's tests (python.pytest, again on NumPy alone as
+# python.pytest_pure, and python.package: pip into a fresh venv, a wheel,
+# mypy) and the layout check (style.clang_format) in the same summary.
 echo "== native tests"
 ctest --preset native -j "$jobs"
 

@@ -134,11 +134,11 @@ ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* 
   return result;
 }
 
-ConversionResult LoadWaveHeader(const char* path, WaveRecord* record,
-                                std::int64_t sampleByteLimit) {
+ConversionResult LoadWaveHeader(const char* path, WaveRecord* record, std::int64_t sampleByteLimit,
+                                OpenWaveInputFunction open) {
   ConversionResult result;
   WaveHeader header{};
-  std::unique_ptr<WaveInput> input = OpenWithHeader(path, nullptr, true, &header, &result);
+  std::unique_ptr<WaveInput> input = OpenWithHeader(path, open, true, &header, &result);
   if (input) {
     std::int64_t inputBytes = result.inputBytes;
     if (inputBytes < 0) {

@@ -36,9 +36,11 @@ ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* 
 
 // The same reading and failures without the samples: sampleBytesRead and
 // samplesTruncated tell what a conversion with this limit would read, and
-// the size of a stream the system cannot measure (a pipe) is counted.
+// the size of a stream the system cannot measure (a pipe) is counted. open
+// as OpenWave's.
 ConversionResult LoadWaveHeader(const char* path, WaveRecord* record,
-                                std::int64_t sampleByteLimit = kDefaultSampleByteLimit);
+                                std::int64_t sampleByteLimit = kDefaultSampleByteLimit,
+                                OpenWaveInputFunction open = nullptr);
 
 }  // namespace korvane
 
