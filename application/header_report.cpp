@@ -117,6 +117,7 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
     samples.note = "and " + std::to_string(partial) + " trailing byte(s) that are left out";
   }
   f.push_back(samples);
+  if (record.window.set) f.push_back(Count("First Sample", record.window.first));
   ReportField span = Count("Span", q.span);
   span.note =
       "from " + std::to_string(header.spanFirst()) + " to " + std::to_string(header.spanLast());

@@ -198,8 +198,9 @@ def check_input(program, wave, work):
             compare(form, whole[form], read_all(out, form), first, end, count, what)
         info = json.loads(run(program, "--info", "--json", wave,
                               *bound_options(start, stop)).stdout)[0]
-        check(info["Sample Count"]["value"] == end - first, "%s --info count %s" %
-              (name, info["Sample Count"]))
+        check(info["Sample Count"]["value"] == end - first and
+              info["First Sample"]["value"] == first, "%s --info count %s, first %s" %
+              (name, info["Sample Count"], info.get("First Sample")))
         picture = os.path.join(work, "window.svg")
         if os.path.exists(picture):
             os.remove(picture)
