@@ -84,8 +84,9 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
   ConversionOptions options;
   options.cancel = request.cancel;
   options.sampleByteLimit = SampleByteLimit(request.whole);
-  // Summaries and most formats need the sample count before they write.
-  if (!format.has(kWrittenAsTheyCome) || request.rows > 0) {
+  // Summaries and most formats need the sample count before they write,
+  // and so does a window, which may count from the end.
+  if (!format.has(kWrittenAsTheyCome) || request.rows > 0 || request.window.isSet()) {
     options.streams = StreamHandling::kCountFirst;
   }
   if (!format.appends()) {
@@ -148,7 +149,6 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
-  if (request.window.isSet()) return RequestProblem::kWindowNotSupported;
   return RequestProblem::kNone;
 }
 
@@ -168,8 +168,24 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   outcome.failure = RefusalToConvert(request.input, request.output, format);
   if (!outcome.succeeded()) return outcome;
 
-  const RecordWriterFunction announcingWriter = [&](const WaveRecord& record, const char* output,
+  // The window is placed once the header and the sample count are known,
+  // before the writer opens its output.
+  WindowProblem windowProblem = WindowProblem::kNone;
+  std::int64_t recordSamples = 0;
+  RecordWindow placed;
+  std::int64_t windowSamples = 0;
+  const RecordWriterFunction announcingWriter = [&](const WaveRecord& whole, const char* output,
                                                     const ConversionOptions& options) {
+    WaveRecord record = whole;
+    recordSamples = whole.samples.count;
+    windowProblem = ApplySampleWindow(request.window, &record);
+    if (windowProblem != WindowProblem::kNone) {
+      ConversionResult refused;
+      refused.status = ConversionStatus::kNoSamples;
+      return refused;
+    }
+    placed = record.window;
+    windowSamples = record.samples.count;
     if (request.onHeader) {
       const bool countKnown = record.source == nullptr || record.source->inputBytes() >= 0;
       request.onHeader(InputHeader{record, countKnown ? record.samples.count : -1});
@@ -178,7 +194,22 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   };
   const ConversionResult result = ConvertWaveFileWith(request.input.c_str(), request.output.c_str(),
                                                       announcingWriter, OptionsFor(request));
-  return OutcomeOf(request, result);
+  outcome = OutcomeOf(request, result);
+  if (windowProblem != WindowProblem::kNone) {
+    outcome.failure.reason = WindowReason(windowProblem, recordSamples);
+  } else if (placed.set && outcome.succeeded()) {
+    // The window's samples, of those the input still held when read. The
+    // cap matters to a window that reaches it or counts from its end.
+    const std::int64_t held = outcome.samplesConverted - placed.first;
+    outcome.samplesConverted = held < 0 ? 0 : held < windowSamples ? held : windowSamples;
+    const auto fromTheEnd = [](const SampleBound& bound) {
+      return bound.kind == SampleBound::Kind::kIndex && bound.index < 0;
+    };
+    outcome.cutAtCap =
+        outcome.cutAtCap && (placed.first + windowSamples == placed.wholeCount ||
+                             fromTheEnd(request.window.start) || fromTheEnd(request.window.stop));
+  }
+  return outcome;
 }
 
 }  // namespace korvane::application

@@ -10,32 +10,11 @@
 #include <string>
 
 #include "application/output_format.h"
+#include "application/sample_window.h"
 #include "conversion/input/wave_record.h"
 #include "conversion/job/wave_input.h"
 
 namespace korvane::application {
-
-// One end of a window of samples.
-struct SampleBound {
-  enum class Kind {
-    kUnset,    // the record's own end
-    kIndex,    // a sample index; negative counts from the end, as in a Python slice
-    kSeconds,  // a time in seconds from the first sample
-  };
-  Kind kind = Kind::kUnset;
-  std::int64_t index = 0;
-  double seconds = 0;
-
-  bool isSet() const { return kind != Kind::kUnset; }
-};
-
-// The samples from start up to (not including) stop; both unset: all of them.
-struct SampleWindow {
-  SampleBound start;
-  SampleBound stop;
-
-  bool isSet() const { return start.isSet() || stop.isSet(); }
-};
 
 // What Convert is handed once the input is open and its header read, on the
 // calling thread, before the writer writes: enough for a progress bar.
@@ -54,7 +33,7 @@ struct ConvertRequest {
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
   bool whole = false;      // every sample, past the legacy 256 MiB cap
   bool wavVolts = false;   // wav: the amplitudes as float volts rather than the counts as PCM
-  SampleWindow window;     // not converted yet: a set window is refused
+  SampleWindow window;     // only these samples, with their times in the whole record
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
   const std::atomic<bool>* cancel = nullptr;
@@ -78,7 +57,6 @@ enum class RequestProblem {
   kWavVoltsOnOtherFormat,     // float volts are a choice of the wav format only
   kOverwriteOnAppendedTable,  // the legacy table is appended to
   kFormatNotInThisBuild,
-  kWindowNotSupported,
 };
 
 // Why a conversion did not happen, by what it is about.
@@ -105,13 +83,15 @@ struct ConvertFailure {
 struct ConvertOutcome {
   // What was written.
   std::int64_t rowsWritten = 0;       // data rows (fewer than the samples when summarised)
-  std::int64_t samplesConverted = 0;  // whole samples read and converted
+  std::int64_t samplesConverted = 0;  // whole samples read and converted (the window's)
   std::int64_t bytesWritten = 0;
   // What was read.
-  int sampleWidth = 0;           // bytes per sample, once the header was read
-  std::int64_t inputBytes = -1;  // the input's size when opened; -1 when unknown
-  std::int64_t sampleBytesRead = 0;
-  bool cutAtCap = false;  // the samples went past the cap (no whole): the rest was left out
+  int sampleWidth = 0;               // bytes per sample, once the header was read
+  std::int64_t inputBytes = -1;      // the input's size when opened; -1 when unknown
+  std::int64_t sampleBytesRead = 0;  // the record's, which a window was placed in
+  // The samples went past the cap (no whole): the rest was left out. With a
+  // window, only when the window reaches the cap or counts from its end.
+  bool cutAtCap = false;
   // The input grew or shrank while it was read: it was converted as far as
   // it had been read, and was inputBytesAtEnd bytes long then (-1: unknown).
   bool inputResized = false;

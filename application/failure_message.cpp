@@ -158,7 +158,22 @@ std::string RequestProblemReason(RequestProblem problem, const OutputFormat& for
       return "--overwrite does not apply to the legacy table, which is appended";
     case RequestProblem::kFormatNotInThisBuild:
       return std::string("--format ") + format.name + " is not in this build: use --format csv";
-    case RequestProblem::kWindowNotSupported: return "a window of samples is not supported yet";
+  }
+  return "";
+}
+
+std::string WindowReason(WindowProblem problem, std::int64_t sampleCount) {
+  const std::string samples =
+      std::to_string(sampleCount) + (sampleCount == 1 ? " sample" : " samples");
+  switch (problem) {
+    case WindowProblem::kNone: break;
+    case WindowProblem::kOutside: return "the window (--start, --stop) lies outside its " + samples;
+    case WindowProblem::kEmpty:
+      return "the window (--start, --stop) holds none of its " + samples +
+             ": --stop is not after --start";
+    case WindowProblem::kNoTimeStep:
+      return "its time step is not a positive number, so the window's times name no sample: "
+             "give --start and --stop as sample indices";
   }
   return "";
 }

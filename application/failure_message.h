@@ -10,6 +10,7 @@
 
 #include "application/convert_request.h"
 #include "application/output_format.h"
+#include "application/sample_window.h"
 #include "conversion/job/conversion_result.h"
 
 namespace korvane::application {
@@ -56,6 +57,10 @@ std::string ResizedInputWarningReason(const ConvertOutcome& outcome);
 // rowsText: the row limit as the user gave it.
 std::string RequestProblemReason(RequestProblem problem, const OutputFormat& format,
                                  const std::string& rowsText);
+
+// Why a window (--start, --stop) gives none of the sampleCount samples of
+// an input.
+std::string WindowReason(WindowProblem problem, std::int64_t sampleCount);
 
 // "unknown format 'NAME' (table, csv, ... or wav)".
 std::string UnknownFormatReason(const std::string& name);

@@ -104,7 +104,11 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   ReportField samples = Count("Sample Count", record.samples.count);
   const std::int64_t usedBytes = loaded.sampleBytesRead;
   const std::int64_t partial = usedBytes % q.sampleWidth;
-  if (loaded.samplesTruncated) {
+  if (record.window.set) {
+    samples.note = "the window's: samples " + std::to_string(record.window.first) + " to " +
+                   std::to_string(record.window.first + record.samples.count - 1) + " of " +
+                   std::to_string(record.window.wholeCount);
+  } else if (loaded.samplesTruncated) {
     // A stream that went on past them: how far is not known.
     const std::string leftOut =
         loaded.inputBytes < 0 ? "the bytes after them"
@@ -117,6 +121,7 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
     samples.note = "and " + std::to_string(partial) + " trailing byte(s) that are left out";
   }
   f.push_back(samples);
+  if (record.window.set) f.push_back(Count("First Sample", record.window.first));
   ReportField span = Count("Span", q.span);
   span.note =
       "from " + std::to_string(header.spanFirst()) + " to " + std::to_string(header.spanLast());
@@ -140,7 +145,7 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   return report;
 }
 
-InfoEntry ReadHeaderReport(const std::string& input, bool whole) {
+InfoEntry ReadHeaderReport(const std::string& input, bool whole, const SampleWindow& window) {
   InfoEntry entry;
   entry.report.file = input;
   if (IsFolder(input)) {
@@ -151,6 +156,12 @@ InfoEntry ReadHeaderReport(const std::string& input, bool whole) {
   const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record, SampleByteLimit(whole));
   if (!loaded.ok()) {
     entry.error = FailureReason(loaded, "");
+    return entry;
+  }
+  const std::int64_t wholeCount = record.samples.count;
+  const WindowProblem problem = ApplySampleWindow(window, &record);
+  if (problem != WindowProblem::kNone) {
+    entry.error = WindowReason(problem, wholeCount);
     return entry;
   }
   entry.report = BuildHeaderReport(input, record, loaded);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "application/sample_window.h"
 #include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
@@ -40,7 +41,9 @@ struct InfoEntry {
 };
 
 // The report of the file at input, its samples counted within the cap
-// unless whole; a folder is refused before it is opened.
-InfoEntry ReadHeaderReport(const std::string& input, bool whole);
+// unless whole, and then those of the window when one is set (a window
+// with no sample is a failure); a folder is refused before it is opened.
+InfoEntry ReadHeaderReport(const std::string& input, bool whole,
+                           const SampleWindow& window = SampleWindow{});
 
 }  // namespace korvane::application

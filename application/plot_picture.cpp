@@ -19,11 +19,18 @@ constexpr std::int64_t kSamplesPerRead = 65536;
 }  // namespace
 
 ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
-                                WaveRecord* record, std::vector<SamplePoint>* points) {
+                                const SampleWindow& window, WaveRecord* record,
+                                std::vector<SamplePoint>* points, WindowProblem* windowProblem) {
+  *windowProblem = WindowProblem::kNone;
   ConversionResult result =
       OpenWave(path.c_str(), sampleByteLimit, nullptr, record, StreamHandling::kCountFirst);
   if (result.ok() && record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
+  *windowProblem = ApplySampleWindow(window, record);
+  if (*windowProblem != WindowProblem::kNone) {
+    result.status = ConversionStatus::kNoSamples;
+    return result;
+  }
   MinMaxDecimator decimator(record->samples.count, kPlotAreaWidth);
   const ConversionResult walked =
       VisitSampleBlocks(*record, kSamplesPerRead, [&](std::int64_t, const SampleView& block) {
@@ -51,7 +58,11 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
     return q.sampleWidth == 4 ? AmplitudeOf32(raw, q.amplitudeStep)
                               : AmplitudeOf16(static_cast<std::int16_t>(raw), q.amplitudeStep);
   };
-  const double lastTime = static_cast<double>(count - 1) * q.timeStep;
+  // Times of the whole record: a window is drawn where it lies in it.
+  const auto timeOf = [&](std::int64_t i) {
+    return static_cast<double>(WholeRecordIndex(record, i)) * q.timeStep;
+  };
+  const double lastTime = timeOf(count - 1);
   const bool timeUsable =
       std::isfinite(q.timeStep) && std::isfinite(lastTime) && (count == 1 || lastTime != 0);
   bool amplitudeUsable = std::isfinite(q.amplitudeStep) && q.amplitudeStep != 0;
@@ -65,14 +76,15 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
                : q.unit[0] == 'A' ? PlotAxis{"Current", "A"}
                                   : PlotAxis{"Voltage", "V"};
   // The record lasts count steps: the last sample's own step ends it.
+  const double begin = timeUsable ? timeOf(0) : static_cast<double>(WholeRecordIndex(record, 0));
   const double end =
-      timeUsable ? static_cast<double>(count) * q.timeStep : static_cast<double>(count);
-  data.xFrom = end > 0 ? 0 : end;
-  data.xTo = end > 0 ? end : 0;
+      timeUsable ? timeOf(count) : static_cast<double>(WholeRecordIndex(record, count));
+  data.xFrom = end > begin ? begin : end;
+  data.xTo = end > begin ? end : begin;
   if (!std::isfinite(end)) data.xFrom = data.xTo = 0;
   for (const SamplePoint& point : points) {
-    const double index = static_cast<double>(point.index);
-    data.x.push_back(timeUsable ? index * q.timeStep : index);
+    data.x.push_back(timeUsable ? timeOf(point.index)
+                                : static_cast<double>(WholeRecordIndex(record, point.index)));
     data.y.push_back(amplitudeUsable ? amplitude(point.raw) : static_cast<double>(point.raw));
   }
   data.title = q.sourceName[0] != '\0'

@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "application/min_max_decimation.h"
+#include "application/sample_window.h"
 #include "application/svg_plot.h"
 #include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
 
 namespace korvane::application {
 
-// Opens the input as a conversion does (the same failures) and reduces its
-// samples to the points of the picture; record->samples.count is then the
-// samples drawn (fewer where the file shrank while it was read).
+// Opens the input as a conversion does (the same failures), narrows it to
+// the window and reduces the window's samples to the points of the
+// picture; record->samples.count is then the samples drawn (fewer where the
+// file shrank while it was read). A window that gives no sample fails with
+// kNoSamples and *windowProblem set, record holding the whole record.
 ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
-                                WaveRecord* record, std::vector<SamplePoint>* points);
+                                const SampleWindow& window, WaveRecord* record,
+                                std::vector<SamplePoint>* points, WindowProblem* windowProblem);
 
 // Times and amplitudes exactly as the table computes them; raw sample
 // positions and counts when the header makes those meaningless.

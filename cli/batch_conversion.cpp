@@ -60,8 +60,9 @@ Next ConvertOne(const ConvertRequest& base, const std::string& input, const std:
     return Next::kFailedGoOn;
   }
   if (outcome.cutAtCap) {
-    ReportTruncation(input, outcome.inputBytes, outcome.sampleBytesRead, outcome.samplesConverted,
-                     "converted");
+    // The record's samples within the cap, which a window was placed in.
+    ReportTruncation(input, outcome.inputBytes, outcome.sampleBytesRead,
+                     outcome.sampleBytesRead / outcome.sampleWidth, "converted");
   }
   if (outcome.inputResized) ReportFailure(input, application::ResizedInputWarningReason(outcome));
   return Next::kGoOn;

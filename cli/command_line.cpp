@@ -90,6 +90,12 @@ class Parser {
     } else if (name == "-d" || name == "--directory") {
       TakeValue(name, hasInlineValue, inlineValue, &line_.outputFolder);
       return;
+    } else if (name == "--start") {
+      TakeValue(name, hasInlineValue, inlineValue, &start_);
+      return;
+    } else if (name == "--stop") {
+      TakeValue(name, hasInlineValue, inlineValue, &stop_);
+      return;
     } else if (name == "--plot") {
       TakeValue(name, hasInlineValue, inlineValue, &line_.picturePath);
       plot_ = true;
@@ -144,6 +150,10 @@ class Parser {
         return;
       }
     }
+    if (!TakeBound("--start", start_, &line_.window.start) ||
+        !TakeBound("--stop", stop_, &line_.window.stop)) {
+      return;
+    }
     const application::OutputFormat& format = *line_.format;
     const RequestProblem problem = application::ValidateRequest(RequestFor(line_, nullptr));
     if (info_ && plot_) {
@@ -175,8 +185,19 @@ class Parser {
     if (plot_) line_.mode = Mode::kPlot;
   }
 
+  bool TakeBound(const char* name, const std::string& text, application::SampleBound* bound) {
+    if (text.empty() || application::ParseSampleBound(text, bound)) return true;
+    outcome_.error = std::string(name) +
+                     " needs a sample index (negative counts from the end) or a time with "
+                     "its unit (s, ms, us or ns), not '" +
+                     text + "'";
+    return false;
+  }
+
   const std::vector<std::string>& arguments_;
   std::string format_;
+  std::string start_;
+  std::string stop_;
   std::string rows_;
   std::size_t next_ = 0;
   CommandLine line_;
@@ -201,6 +222,7 @@ application::ConvertRequest RequestFor(const CommandLine& commandLine,
   request.overwrite = commandLine.overwrite;
   request.whole = commandLine.whole;
   request.wavVolts = commandLine.wavVolts;
+  request.window = commandLine.window;
   request.cancel = cancel;
   return request;
 }

@@ -26,12 +26,13 @@ struct CommandLine {
   std::string outputFolder;  // -d: tables go to this folder
   std::string picturePath;   // --plot
   const application::OutputFormat* format = &application::DefaultFormat();  // -f, or the -o name
-  long long rows = 0;      // --rows: at most this many data rows (0: no limit)
-  bool overwrite = false;  // --overwrite: replace an existing output (not the table)
-  bool whole = false;      // --whole: every sample, past the legacy 256 MiB
-  bool wavVolts = false;   // --wav-volts: wav amplitudes as float volts, not counts
-  bool quiet = false;      // -q: no progress bar
-  bool json = false;       // --info --json
+  long long rows = 0;                // --rows: at most this many data rows (0: no limit)
+  bool overwrite = false;            // --overwrite: replace an existing output (not the table)
+  bool whole = false;                // --whole: every sample, past the legacy 256 MiB
+  bool wavVolts = false;             // --wav-volts: wav amplitudes as float volts, not counts
+  bool quiet = false;                // -q: no progress bar
+  bool json = false;                 // --info --json
+  application::SampleWindow window;  // --start, --stop
 };
 
 struct ParseOutcome {

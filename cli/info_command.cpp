@@ -17,7 +17,8 @@ int PrintInfo(const CommandLine& commandLine) {
   bool allRead = true;
   bool firstBlock = true;
   for (const std::string& input : commandLine.inputs) {
-    application::InfoEntry entry = application::ReadHeaderReport(input, commandLine.whole);
+    application::InfoEntry entry =
+        application::ReadHeaderReport(input, commandLine.whole, commandLine.window);
     if (!entry.error.empty()) {
       allRead = false;
       std::fflush(stdout);  // keep the order of the two streams on a terminal

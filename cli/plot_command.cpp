@@ -26,8 +26,14 @@ int DrawPlot(const CommandLine& commandLine) {
   }
   WaveRecord record;
   std::vector<SamplePoint> points;
+  WindowProblem windowProblem = WindowProblem::kNone;
   const ConversionResult loaded =
-      ReadPlotPoints(input, SampleByteLimit(commandLine.whole), &record, &points);
+      ReadPlotPoints(input, SampleByteLimit(commandLine.whole), commandLine.window, &record,
+                     &points, &windowProblem);
+  if (windowProblem != WindowProblem::kNone) {
+    ReportFailure(input, WindowReason(windowProblem, record.samples.count));
+    return 1;
+  }
   if (!loaded.ok()) {
     ReportFailure(input, FailureReason(loaded, picture));
     return 1;

@@ -55,14 +55,16 @@ class PieceFiller {
     }
   }
 
-  // The times of samples 0 .. count - 1; false when cancelled.
-  bool PutTimes(double timeStep, std::int64_t count, const std::atomic<bool>* cancel) {
+  // The times of the whole record's samples first .. first + count - 1;
+  // false when cancelled.
+  bool PutTimes(double timeStep, std::int64_t first, std::int64_t count,
+                const std::atomic<bool>* cancel) {
     std::int64_t done = 0;
     while (done < count && !failed_) {
       if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return false;
       // Whole values only: the column starts on a multiple of 8, as pieces do.
       const std::int64_t part = std::min<std::int64_t>(count - done, Room() / 8);
-      PutSampleTimes(timeStep, done, part, writer_->piece() + used_);
+      PutSampleTimes(timeStep, first + done, part, writer_->piece() + used_);
       used_ += static_cast<std::size_t>(8 * part);
       done += part;
     }
@@ -155,7 +157,7 @@ ConversionResult WriteMatLevel5File(const WaveRecord& record, const char* output
     PieceWriter writer(&output.output(), kPieceBytes, kPieces);
     PieceFiller filler(&writer, total, output.progress());
     filler.Put(head);
-    if (!filler.PutTimes(record.quantities.timeStep, count, options.cancel)) {
+    if (!filler.PutTimes(record.quantities.timeStep, record.window.first, count, options.cancel)) {
       made.status = ConversionStatus::kCancelled;
     } else {
       filler.Put(amplitudeHead);

@@ -78,11 +78,12 @@ class NpyEntry final : public ZipEntryProducer {
   std::size_t sent_ = 0;
 };
 
-// The times i x time step as float64 little-endian, made as they are asked for.
+// The times i x time step as float64 little-endian, made as they are asked
+// for, of the whole record's samples first .. first + count - 1.
 class TimeData final : public ZipEntryProducer {
  public:
-  TimeData(std::int64_t count, double timeStep, const std::atomic<bool>* cancel)
-      : count_(count), timeStep_(timeStep), cancel_(cancel) {}
+  TimeData(std::int64_t first, std::int64_t count, double timeStep, const std::atomic<bool>* cancel)
+      : first_(first), count_(count), timeStep_(timeStep), cancel_(cancel) {}
   std::uint64_t size() const override { return 8 * static_cast<std::uint64_t>(count_); }
   std::int64_t Read(unsigned char* out, std::size_t capacity, ConversionResult* failure) override {
     if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
@@ -96,13 +97,13 @@ class TimeData final : public ZipEntryProducer {
       if (within == 0 && capacity - done >= 8) {
         const std::int64_t count = std::min<std::int64_t>(
             static_cast<std::int64_t>((capacity - done) / 8), count_ - index);
-        PutSampleTimes(timeStep_, index, count, out + done);
+        PutSampleTimes(timeStep_, first_ + index, count, out + done);
         done += static_cast<std::size_t>(8 * count);
         position_ += static_cast<std::uint64_t>(8 * count);
       } else {
         // A time split across two reads.
         unsigned char one[8];
-        PutSampleTimes(timeStep_, index, 1, one);
+        PutSampleTimes(timeStep_, first_ + index, 1, one);
         const std::size_t count = std::min(8 - within, capacity - done);
         std::memcpy(out + done, one + within, count);
         done += count;
@@ -113,6 +114,7 @@ class TimeData final : public ZipEntryProducer {
   }
 
  private:
+  std::int64_t first_;
   std::int64_t count_;
   double timeStep_;
   const std::atomic<bool>* cancel_;
@@ -136,11 +138,11 @@ ConversionResult WriteNpzArchive(const WaveRecord& record, const char* outputPat
   AmplitudeStream amplitudes(record, options.cancel);
   ConversionResult result =
       WriteNewZipFile(outputPath, options, total, [&](StoredZipArchive& archive) {
-        return archive.AddEntry("time.npy",
-                                std::make_unique<NpyEntry>(
-                                    std::move(timeHeader),
-                                    std::make_unique<TimeData>(count, record.quantities.timeStep,
-                                                               options.cancel))) &&
+        return archive.AddEntry("time.npy", std::make_unique<NpyEntry>(
+                                                std::move(timeHeader),
+                                                std::make_unique<TimeData>(
+                                                    record.window.first, count,
+                                                    record.quantities.timeStep, options.cancel))) &&
                archive.AddEntry("amplitude.npy",
                                 std::make_unique<NpyEntry>(
                                     std::move(amplitudeHeader),

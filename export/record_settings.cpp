@@ -5,6 +5,7 @@
 
 #include "conversion/table/labelled_rows.h"
 #include "export/unicode_text.h"
+#include "export/window_settings.h"
 
 namespace korvane {
 
@@ -48,6 +49,12 @@ std::vector<RecordSetting> DescribeRecordSettings(const WaveRecord& record,
   settings.push_back(file);
   const std::int64_t count = record.samples.count;
   settings.push_back(Number("Sample Count", static_cast<double>(count), std::to_string(count), ""));
+  if (record.window.set) {
+    for (const WindowSetting& window : WindowSettingsOf(record)) {
+      settings.push_back(
+          Number(window.name, static_cast<double>(window.value), std::to_string(window.value), ""));
+    }
+  }
   const double step = record.quantities.timeStep;
   settings.push_back(Number("Time Step", step, Shortest(step), "s"));
   RecordSetting truncated;

@@ -1,9 +1,9 @@
 // The settings every binary export stores beside the samples, so that a
 // capture is self-describing in the tool it lands in: the twelve labelled
 // values of the table (as printed, and as numbers with their units), the
-// input's name, the sample count, the time step, and whether the input was
-// cut at the sample cap. Formats may append their own (a rounded sample
-// rate) before storing them.
+// input's name, the sample count (with where a window lies, for a window),
+// the time step, and whether the input was cut at the sample cap. Formats may append their own (a
+// rounded sample rate) before storing them.
 #pragma once
 
 #include <cstdint>

@@ -209,8 +209,8 @@ void PutSampleAmplitudes(double amplitudeStep, const SampleView& block, unsigned
 
 void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
                      double* times, ValueStores stores) {
-  SampleValuePath().InUse()->fillTimes(record.quantities.timeStep, firstSample, count, times,
-                                       stores);
+  SampleValuePath().InUse()->fillTimes(record.quantities.timeStep,
+                                       WholeRecordIndex(record, firstSample), count, times, stores);
 }
 
 void FillSampleAmplitudes(const WaveRecord& record, const SampleView& block, float* amplitudes,

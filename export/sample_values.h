@@ -15,7 +15,8 @@ namespace korvane {
 // blocks another thread hands to the kernel (past_cache.h).
 enum class ValueStores { kCached, kPastCache };
 
-// times[k] = the time of sample firstSample + k, for k < count.
+// times[k] = the time of record's sample firstSample + k (its whole
+// record's index), for k < count.
 void FillSampleTimes(const WaveRecord& record, std::int64_t firstSample, std::int64_t count,
                      double* times, ValueStores stores = ValueStores::kCached);
 

@@ -19,6 +19,7 @@
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
 #include "export/unicode_text.h"
+#include "export/window_settings.h"
 #include "export/xlsx_temporary_files.h"
 
 namespace korvane {
@@ -141,6 +142,11 @@ void WriteSettingsSheet(lxw_worksheet* sheet, const WaveRecord& record, const st
   }
   put("File", fileName);
   putNumber("Sample Count", static_cast<double>(extent.samples), "");
+  if (record.window.set) {
+    for (const WindowSetting& window : WindowSettingsOf(record)) {
+      putNumber(window.name, static_cast<double>(window.value), "");
+    }
+  }
   putNumber("Data Rows", static_cast<double>(extent.rows), "");
   if (plan.samplesPerBucket > 1) {
     const std::int64_t lastSize = extent.samples - (extent.rows - 1) * plan.samplesPerBucket;

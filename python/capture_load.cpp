@@ -57,12 +57,15 @@ SliceBounds BoundsOf(const pybind11::object& start, const pybind11::object& stop
   return bounds;
 }
 
-// The window of count samples the bounds give by Python's slice rules
-// (PySlice_AdjustIndices with step 1, which touches no Python object).
+// The window of count samples the bounds give by Python's slice rules,
+// empty or not (application::ResolveSampleWindow, as korvane-convert's).
 CaptureWindow WindowOf(SliceBounds bounds, std::int64_t count) {
-  const Py_ssize_t length =
-      PySlice_AdjustIndices(static_cast<Py_ssize_t>(count), &bounds.start, &bounds.stop, 1);
-  return CaptureWindow{bounds.start, length};
+  using application::SampleBound;
+  const application::SampleWindow window{SampleBound{SampleBound::Kind::kIndex, bounds.start, 0},
+                                         SampleBound{SampleBound::Kind::kIndex, bounds.stop, 0}};
+  application::WindowRange range;
+  application::ResolveSampleWindow(window, count, 0, &range);
+  return CaptureWindow{range.first, range.count};
 }
 
 // Values in memory of their own, on huge pages where the system has them

@@ -48,7 +48,6 @@ std::string ProblemWords(RequestProblem problem, const OutputFormat& format,
     case RequestProblem::kOverwriteOnAppendedTable:
       return "overwrite does not apply to the legacy table (format='table'), which is appended to";
     case RequestProblem::kFormatNotInThisBuild: return "format='" + name + "' is not in this build";
-    case RequestProblem::kWindowNotSupported: return "start and stop do not apply to convert yet";
   }
   return "";
 }

@@ -76,6 +76,62 @@ TEST_F(ConvertRequestTest, WritesAndSaysWhat) {
   }
 }
 
+TEST_F(ConvertRequestTest, AWindowIsWhatIsAnnouncedConvertedOrRefused) {
+  using Kind = SampleBound::Kind;
+  const SampleBound unset;
+  const struct {
+    const char* what;
+    const char* input;
+    SampleBound start, stop;
+    std::int64_t samples;  // 0: refused
+    std::string reason;
+  } cases[] = {
+      {"indices", "in.wfm", {Kind::kIndex, 100, 0}, {Kind::kIndex, -100, 0}, 800, ""},
+      {"a time",
+       "in.wfm",
+       {Kind::kSeconds, 0, 0.5},
+       unset,
+       0,
+       "the window (--start, --stop) lies outside its 1000 samples"},
+      {"empty",
+       "in.wfm",
+       {Kind::kIndex, -1, 0},
+       {Kind::kIndex, 5, 0},
+       0,
+       "the window (--start, --stop) holds none of its 1000 samples"},
+      {"a time without a time step",
+       "no-rate.wfm",
+       unset,
+       {Kind::kSeconds, 0, 1e-3},
+       0,
+       "its time step is not a positive number"},
+      {"indices without a time step", "no-rate.wfm", {Kind::kIndex, 990, 0}, unset, 10, ""},
+  };
+  for (const char* format : {"table", "npz"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(format) + ": " + c.what);
+      const std::string output = std::string("window-") + c.what + "." + format;
+      ConvertRequest request = Request(format, c.input, output);
+      request.window = SampleWindow{c.start, c.stop};
+      std::int64_t announced = -1;
+      request.onHeader = [&](const InputHeader& header) { announced = header.sampleCount; };
+      const ConvertOutcome done = Convert(request);
+      if (c.samples == 0) {
+        EXPECT_EQ(done.failure.kind, FailureKind::kInput);
+        EXPECT_EQ(done.failure.path, request.input);
+        EXPECT_EQ(done.failure.reason.rfind(c.reason, 0), 0u) << done.failure.reason;
+        EXPECT_EQ(announced, -1);
+        EXPECT_FALSE(FileExists(request.output));
+        continue;
+      }
+      ASSERT_TRUE(done.succeeded()) << done.failure.reason;
+      EXPECT_EQ(announced, c.samples);
+      EXPECT_EQ(done.rowsWritten, c.samples);
+      EXPECT_EQ(done.samplesConverted, c.samples);
+    }
+  }
+}
+
 TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
   // A format whose module is missing: its reason names the loader's error.
   OutputFormat missingModule = *FormatNamed("csv");
@@ -148,28 +204,24 @@ TEST_F(ConvertRequestTest, RequestsThatCannotBeMetAreRefusedBeforeAnyFile) {
     const char* format;
     std::int64_t rows;
     bool overwrite;
-    bool window;
     RequestProblem problem;
     std::string reason;
   } cases[] = {
-      {"csv", -1, false, false, RequestProblem::kRowsNotAboveZero,
+      {"csv", -1, false, RequestProblem::kRowsNotAboveZero,
        "--rows needs a whole number of rows above 0, not '-1'"},
-      {"table", 10, false, false, RequestProblem::kRowsOnAppendedTable,
+      {"table", 10, false, RequestProblem::kRowsOnAppendedTable,
        "--rows does not apply to the legacy table, which is never summarised"},
-      {"wav", 10, false, false, RequestProblem::kRowsOnEverySampleFormat,
+      {"wav", 10, false, RequestProblem::kRowsOnEverySampleFormat,
        "--rows does not apply to wav, which stores every sample"},
-      {"table", 0, true, false, RequestProblem::kOverwriteOnAppendedTable,
+      {"table", 0, true, RequestProblem::kOverwriteOnAppendedTable,
        "--overwrite does not apply to the legacy table, which is appended"},
-      {"csv", 0, false, true, RequestProblem::kWindowNotSupported,
-       "a window of samples is not supported yet"},
-      {"csv", 10, true, false, RequestProblem::kNone, ""},
+      {"csv", 10, true, RequestProblem::kNone, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     ConvertRequest request = Request(c.format, "in.wfm", "asked");
     request.rows = c.rows;
     request.overwrite = c.overwrite;
-    if (c.window) request.window.start = SampleBound{SampleBound::Kind::kIndex, -10, 0};
     EXPECT_EQ(ValidateRequest(request), c.problem);
     if (c.problem == RequestProblem::kNone) continue;
     const ConvertOutcome done = Convert(request);

@@ -85,6 +85,26 @@ TEST(CommandLine, AcceptedSpellingsAskForTheRightThing) {
   }
 }
 
+TEST(CommandLine, AWindowGoesWithEveryModeAndIntoTheRequest) {
+  using application::SampleBound;
+  for (const Arguments& arguments :
+       {Arguments{"a.wfm", "--start", "-500", "--stop=2ms"},
+        Arguments{"--info", "--start=-500", "a.wfm", "--stop", "2ms"},
+        Arguments{"--plot", "p.svg", "--stop", "2ms", "--start", "-500", "a.wfm"},
+        Arguments{"-f", "npz", "--start", "-500", "--stop", "2ms", "a.wfm"}}) {
+    SCOPED_TRACE(arguments.front());
+    const ParseOutcome outcome = ParseCommandLine(arguments);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    const application::SampleWindow window = RequestFor(outcome.commandLine, nullptr).window;
+    EXPECT_EQ(window.start.kind, SampleBound::Kind::kIndex);
+    EXPECT_EQ(window.start.index, -500);
+    EXPECT_EQ(window.stop.kind, SampleBound::Kind::kSeconds);
+    EXPECT_EQ(window.stop.seconds, 2e-3);
+  }
+  const ParseOutcome none = ParseCommandLine({"a.wfm"});
+  EXPECT_FALSE(RequestFor(none.commandLine, nullptr).window.isSet());
+}
+
 struct MistakeCase {
   Arguments arguments;
   std::string error;
@@ -127,6 +147,14 @@ TEST(CommandLine, MistakesAreNamedExactly) {
       {{"--plot", "b.wfm", "a.wfm"}, "the picture's name must end in .svg: 'b.wfm'"},
       {{"--plot", ".svg", "a.wfm"}, "the picture's name must end in .svg: '.svg'"},
       {{"--plot", "a.svg.png", "a.wfm"}, "the picture's name must end in .svg: 'a.svg.png'"},
+      {{"a.wfm", "--start"}, "option '--start' needs a value"},
+      {{"a.wfm", "--stop", "1", "--stop=2"}, "option '--stop' given twice"},
+      {{"a.wfm", "--start", "1.5"},
+       "--start needs a sample index (negative counts from the end) or a time with its unit "
+       "(s, ms, us or ns), not '1.5'"},
+      {{"--info", "a.wfm", "--stop=2min"},
+       "--stop needs a sample index (negative counts from the end) or a time with its unit "
+       "(s, ms, us or ns), not '2min'"},
   };
   for (const MistakeCase& c : cases) {
     std::string shown;

@@ -22,14 +22,14 @@ _korvane_convert() {
       COMPREPLY=($(compgen -W 'table csv xlsx npz mat sr wav' -- "$cur"))
       return
       ;;
-    --rows | -h | --help | -V | --version)
+    --rows | --start | --stop | -h | --help | -V | --version)
       return
       ;;
   esac
   $split && return
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-o --output -d --directory -f --format --rows
+    COMPREPLY=($(compgen -W '-o --output -d --directory -f --format --rows --start --stop
       --overwrite --whole --wav-volts -q --quiet --info --json --plot -h --help -V --version' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return

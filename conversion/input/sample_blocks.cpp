@@ -24,7 +24,8 @@ int ReadSampleBlock(const WaveRecord& record, std::int64_t first, std::int64_t c
   }
   const std::size_t size = static_cast<std::size_t>(count) * static_cast<std::size_t>(all.width);
   std::size_t got = 0;
-  const int error = record.source->Read(first * all.width, buffer, size, &got);
+  const int error =
+      record.source->Read(WholeRecordIndex(record, first) * all.width, buffer, size, &got);
   block->bytes = buffer;
   block->count = static_cast<std::int64_t>(got) / all.width;
   *ended = got < size;

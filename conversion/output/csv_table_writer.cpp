@@ -15,7 +15,9 @@ constexpr std::int64_t kRowsPerBlock = 32768;
 class CsvTableFormat final : public RecordFormat {
  public:
   CsvTableFormat(const WaveRecord& record, const LocalDateTime& now)
-      : rows_(record.quantities, nullptr, record.samples.count, now) {}
+      : rows_(record.quantities, nullptr, record.samples.count, now) {
+    rows_.KeepTimesFrom(record.window.first);
+  }
 
   BlockLayout layout() const override {
     BlockLayout layout;

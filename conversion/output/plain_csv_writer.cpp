@@ -85,7 +85,7 @@ class PlainCsvFormat final : public RecordFormat {
     const std::int64_t first = index * kRowsPerBlock;
     if (!summarised_) {
       for (std::int64_t i = 0; i < samples.count; ++i) {
-        out = times_.Append(first + i, out);
+        out = times_.Append(WholeRecordIndex(record_, first + i), out);
         *out++ = ',';
         out = AppendAmplitude(samples, i, lease.cache(), out);
         *out++ = '\n';

@@ -31,6 +31,7 @@ BucketPlan PlanBuckets(std::int64_t count, std::int64_t maxRows) {
 
 BucketSummariser::BucketSummariser(const WaveRecord& record, const BucketPlan& plan)
     : timeStep_(record.quantities.timeStep),
+      firstIndex_(record.window.first),
       amplitudeStep_(record.quantities.amplitudeStep),
       plan_(plan) {}
 
@@ -54,7 +55,7 @@ void BucketSummariser::Take(float value) {
 BucketSummary BucketSummariser::Close() {
   BucketSummary summary;
   const std::int64_t first = (bucket_ - 1) * plan_.samplesPerBucket;
-  summary.firstTime = static_cast<double>(first) * timeStep_;
+  summary.firstTime = static_cast<double>(firstIndex_ + first) * timeStep_;
   if (minimum_ > maximum_) {
     // Every sample was NaN, and so is their sum: the bucket's NaN.
     minimum_ = maximum_ = static_cast<float>(sum_);

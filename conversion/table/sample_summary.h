@@ -10,10 +10,10 @@
 
 namespace korvane {
 
-// The time of sample i: i x time step, in double, as the legacy table
-// computes it before printing seven digits.
+// The time of sample i: its index in the whole record x time step, in
+// double, as the legacy table computes it before printing seven digits.
 inline double SampleTime(const WaveRecord& record, std::int64_t i) {
-  return static_cast<double>(i) * record.quantities.timeStep;
+  return static_cast<double>(WholeRecordIndex(record, i)) * record.quantities.timeStep;
 }
 
 // The amplitude of sample i of samples: the float the legacy table prints.
@@ -68,6 +68,7 @@ class BucketSummariser {
   BucketSummary Close();
 
   double timeStep_;
+  std::int64_t firstIndex_;  // the whole record's index of the first sample
   double amplitudeStep_;
   BucketPlan plan_;
   std::int64_t bucket_ = 0;  // the bucket being filled, counting from 1

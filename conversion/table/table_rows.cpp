@@ -128,9 +128,14 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   AmplitudeSource source{samples, lease.cache(), nullptr};
   for (std::int64_t i = first; i < last && i < kLabelledRows; ++i) {
     out = AppendLabelAndValue(static_cast<int>(i), out);
-    out = FormatExponential(static_cast<double>(i) * quantities_.timeStep, out);
+    out = FormatExponential(static_cast<double>(timeOffset_ + i) * quantities_.timeStep, out);
     out = AppendAmplitudeAndEnd(source, i - first, out);
   }
+  // From here on rows are counted by their times' indices; row - first
+  // still gives the sample.
+  std::int64_t row = (first > kLabelledRows ? first : kLabelledRows) + timeOffset_;
+  last += timeOffset_;
+  first += timeOffset_;
   const bool batchAmplitudes = batches_ != nullptr && quantities_.sampleWidth == 4;
   const bool batchedRows = batches_ != nullptr && quantities_.timeStep > 0.0 &&
                            std::isfinite(quantities_.timeStep) &&
@@ -138,7 +143,6 @@ char* TableRowFormatter::AppendRows(std::int64_t first, std::int64_t last,
   AmplitudeBatch batch;
   if (batchAmplitudes) source.batch = &batch;
   const TimeColumn times(quantities_.timeStep);
-  std::int64_t row = first > kLabelledRows ? first : kLabelledRows;
   while (row < last) {
     std::int64_t until;
     const bool runs = times.RunsWorthFinding(row, last, &until);

@@ -35,6 +35,11 @@ class TableRowFormatter {
 
   std::int64_t rowCount() const { return rowCount_; }
 
+  // The rows are those of a window of a longer record, whose row 0 is that
+  // record's sample `index`: each row prints that sample's time there. The
+  // labelled rows stay the first twelve rows given.
+  void KeepTimesFrom(std::int64_t index) { timeOffset_ = index; }
+
   // "ProID,Info,,time,Vol.,\n"
   char* AppendTitleRow(char* out) const;
   // Rows first..last-1 (sample indices); out needs room for kMaxRowLength
@@ -75,6 +80,7 @@ class TableRowFormatter {
   LabelledRows labelledRows_;
   const unsigned char* samples_;
   std::int64_t rowCount_;
+  std::int64_t timeOffset_ = 0;  // the time index of row 0
   LocalDateTime now_;
   // "%e" texts of all 65536 16-bit amplitudes, built when the table is long
   // enough to repay it. (Copying a whole slot writes at most one byte past a
