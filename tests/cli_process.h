@@ -100,8 +100,18 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const std::strin
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   CliRun run;
-  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                     workDir.empty() ? nullptr : workDir.c_str(), &startup, &process)) {
+  // Under Wine on a loaded machine a process now and then fails to start at
+  // all (seen once in a few thousand starts); that is Wine's, not the
+  // program's, so a start is tried again before the run is given up.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                             workDir.empty() ? nullptr : workDir.c_str(), &startup, &process) != 0;
+    if (!started) startError = GetLastError();
+  }
+  if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -114,6 +124,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const std::strin
   CloseHandle(err);
   run.out = WithUnixLineEnds(ReadWholeFile(capture.file("out")));
   run.err = WithUnixLineEnds(ReadWholeFile(capture.file("err")));
+  if (!started) run.err = "the program did not start: error " + std::to_string(startError) + "\n";
   return run;
 }
 
