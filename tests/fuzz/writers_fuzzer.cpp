@@ -104,16 +104,17 @@ std::string TextTableProblem(const std::string& text, std::size_t fields, std::i
 }
 
 // The output of a success, in its own format.
-void CheckOutput(const OutputFormat& format, bool summarised, const std::string& earlier,
-                 const std::string& output, const ConvertOutcome& outcome) {
+void CheckOutput(const OutputFormat& format, const std::string& earlier, const std::string& output,
+                 const ConvertOutcome& outcome) {
   const std::string name = format.name;
   if (name == "table") {
     Check(output.compare(0, earlier.size(), earlier) == 0, "table: earlier content changed");
     CheckSound(TextTableProblem(output.substr(earlier.size()), 6, outcome.rowsWritten + 1),
                "table");
   } else if (name == "csv") {
-    // time and amplitude, or time and the lowest, highest and mean amplitude
-    const std::size_t fields = summarised ? 4 : 2;
+    // Time and amplitude, or time and the lowest, highest and mean amplitude
+    // of each row's samples.
+    const std::size_t fields = outcome.rowsWritten < outcome.samplesConverted ? 4 : 2;
     CheckSound(TextTableProblem(output, fields, outcome.rowsWritten + 1), "csv");
   } else if (name == "npz" || name == "sr") {
     CheckSound(ZipProblem(output, nullptr), format.name);
@@ -228,14 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     succeeded = outcome.succeeded();
     Check(outcome.failure.kind != FailureKind::kModule,
           "the writer's module is missing: " + outcome.failure.reason);
-    if (size > kHeaderSize && ValidateRequest(request) == RequestProblem::kNone) {
-      if (choice.format->appends() || std::string(choice.format->name) == "csv") {
-        Check(succeeded, std::string(choice.format->name) +
-                             " of a readable file failed: " + outcome.failure.reason);
-      }
-    }
-    if (choice.outputExists && !choice.format->appends() && !choice.overwrite) {
-      Check(!succeeded, "an existing output replaced without overwrite");
+    const bool refused = choice.outputExists && !choice.format->appends() && !choice.overwrite;
+    if (refused) Check(!succeeded, "an existing output replaced without overwrite");
+    // The two tables take any samples.
+    if (size > kHeaderSize && ValidateRequest(request) == RequestProblem::kNone && !refused &&
+        (choice.format->appends() || std::string(choice.format->name) == "csv")) {
+      Check(succeeded, std::string(choice.format->name) +
+                           " of a readable file failed: " + outcome.failure.reason);
     }
   }
   if (size <= kHeaderSize) Check(!succeeded, "a file without samples converted");
@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.insert("output" + extension);
     Check(after == expected, "a success left another file beside its output");
     if (choice.format != nullptr) {
-      CheckOutput(*choice.format, choice.rows > 0, earlier, written, outcome);
+      CheckOutput(*choice.format, earlier, written, outcome);
     } else {
       CheckSound(XmlProblem(written), "plot");
       Check(written.find("<svg") != std::string::npos, "plot: no svg element");
