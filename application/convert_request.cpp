@@ -7,7 +7,9 @@
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/output_naming.h"
+#ifndef _WIN32
 #include "application/writer_module.h"
+#endif
 #include "conversion/input/sample_source.h"
 #include "conversion/pipeline/convert.h"
 
@@ -30,6 +32,14 @@ ConvertFailure Failure(FailureKind kind, int systemError, std::string path, std:
 // The format's writer, or null with the failure to load its module.
 RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failure) {
   if (format.writer.inProcess != nullptr) return format.writer.inProcess;
+#ifdef _WIN32
+  // The Windows programs link every writer in (output_format.h) and open
+  // no module: a descriptor that names one is refused as a missing module.
+  *failure = Failure(FailureKind::kModule, 0, format.writer.moduleFile,
+                     ModuleLoadReason(format.name, std::string(format.writer.moduleFile) +
+                                                       ": no modules in the Windows build"));
+  return nullptr;
+#else
   std::string loaderError;
   const ModuleWriterEntry entry =
       WriterModuleEntry(format.writer.moduleFile, format.writer.moduleEntry, &loaderError);
@@ -43,6 +53,7 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
     entry(&record, output, &options, &result);
     return result;
   };
+#endif
 }
 
 // A folder, or the output over the input itself.

@@ -1,4 +1,5 @@
-// Opening the module that holds a format's writer (export/module_entry.h).
+// Opening the module that holds a format's writer (export/module_entry.h),
+// on Linux: the Windows builds link every writer in (output_format.h).
 #pragma once
 
 #include <string>
@@ -15,9 +16,9 @@ namespace korvane::application {
 ModuleWriterEntry WriterModuleEntry(const char* fileName, const char* entryName,
                                     std::string* error);
 
-// The loader's side of it, without the keeping (platform/posix and
-// platform/win32): the module is looked for beside the program (its
-// RUNPATH on Linux), never in the current directory.
+// The loader's side of it, without the keeping (platform/posix): the
+// module is looked for beside the program (its RUNPATH), never in the
+// current directory.
 void* OpenWriterModule(const char* fileName, const char* entryName, std::string* error);
 
 }  // namespace korvane::application

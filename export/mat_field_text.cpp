@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "export/unicode_text.h"
+#include "conversion/input/unicode_text.h"
 
 namespace korvane {
 

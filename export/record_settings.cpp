@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "conversion/table/labelled_rows.h"
-#include "export/unicode_text.h"
+#include "conversion/input/unicode_text.h"
 #include "export/window_settings.h"
 
 namespace korvane {

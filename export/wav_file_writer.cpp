@@ -234,6 +234,10 @@ ConversionResult WriteWavFile(const WaveRecord& record, const char* outputPath,
   // itself: a failure there shows when the file is read back (a device
   // written directly cannot be).
   const std::int64_t frames = visited.sampleBytesRead / record.samples.width;
+  // Without a sample written, libsndfile writes its header only at the
+  // close, with the RIFF size of a file that ends at the fmt chunk: written
+  // now, the close rewrites it with the file's real size.
+  if (frames == 0) sf_command(file.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
   errno = 0;
   if (sf_close(file.release()) != 0 ||
       (CanReadBack(output) && !ReadsBack(output, frames, strings.comment))) {

@@ -18,7 +18,7 @@
 #include "conversion/output/writer_output.h"
 #include "export/conversion_time.h"
 #include "export/library_file_name.h"
-#include "export/unicode_text.h"
+#include "conversion/input/unicode_text.h"
 #include "export/window_settings.h"
 #include "export/xlsx_temporary_files.h"
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in conversion formatter; do
+for target in conversion formatter writers; do
   work=$(mktemp -d /tmp/korvane-fuzz.XXXXXX)
   echo "== fuzzing $target for ${seconds}s"
   build/fuzz/tests/fuzz/${target}_fuzzer -max_total_time="$seconds" -max_len=4096 \

@@ -21,7 +21,7 @@ packages=(
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
   nlohmann-json3-dev libdeflate-dev libmatio-dev libsndfile1-dev
   python3-numpy python3-scipy python3-h5py python3-soundfile sox sigrok-cli pulseview
-  python3-dev pybind11-dev python3-pytest mypy
+  python3-dev pybind11-dev python3-pytest mypy libxml2-dev
   octave
 )
 

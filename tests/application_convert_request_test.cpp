@@ -9,6 +9,7 @@
 
 #include "application/convert_request.h"
 #include "application/output_format.h"
+#include "export/xlsx_workbook_writer.h"
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
@@ -251,6 +252,15 @@ TEST(OutputFormats, AnOutputsExtensionChoosesItsFormat) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatForOutputName(c.output).name, std::string(c.format)) << c.output;
   }
+}
+
+// --help tells where the workbook starts to summarise: the rows a sheet
+// holds, as the writer counts them.
+TEST(OutputFormats, WorkbookHelpNamesTheSheetsRows) {
+  const std::string help = FormatNamed("xlsx")->help;
+  const std::string rows = std::to_string(kWorkbookDataRows);
+  EXPECT_NE(help.find("Past " + rows + " samples"), std::string::npos) << help;
+  EXPECT_NE(help.find("--rows " + rows), std::string::npos) << help;
 }
 
 }  // namespace

@@ -409,6 +409,33 @@ TEST(MatWavWriters, WavInfoChunkHoldsTheSettingsAndTheRate) {
       << contents.comment;
 }
 
+// A record without a whole sample (a file that ends inside its first one):
+// libsndfile then writes its header only at the close, and its RIFF size
+// must still be the file's, ending with an empty data chunk.
+TEST(MatWavWriters, WavWithoutASampleIsSizedAsItsFile) {
+  for (const bool volts : {false, true}) {
+    for (const int bits : {16, 32}) {
+      SCOPED_TRACE(std::to_string(bits) + (volts ? " bits, volts" : " bits, counts"));
+      ScratchDir dir;
+      WaveFileBuilder wave = WaveFileBuilder::WorkedExample();
+      wave.sampleBits(bits);
+      const WaveRecord record = RecordOf(wave);
+      ASSERT_EQ(record.samples.count, 0);
+      const std::string out = dir.file("empty.wav");
+      ConversionOptions options = OptionsFor("in.wfm");
+      options.wavVolts = volts;
+      ASSERT_TRUE(WriteWavFile(record, out.c_str(), options).ok());
+      const std::string bytes = ReadWholeFile(out);
+      ASSERT_GT(bytes.size(), 44u);
+      const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+      const std::uint32_t riffSize = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+      EXPECT_EQ(riffSize, bytes.size() - 8);
+      EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string("data\0\0\0\0", 8));
+      EXPECT_EQ(ReadWav(out).format.frames, 0);
+    }
+  }
+}
+
 // ---- the sample rate ----------------------------------------------------
 
 TEST(MatWavWriters, WavRefusesStepsWithoutARateTheHeaderHolds) {

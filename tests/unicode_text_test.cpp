@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/unicode_text.h"
+#include "conversion/input/unicode_text.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "export/unicode_text.h"
+#include "conversion/input/unicode_text.h"
 
 namespace korvane {
 
