@@ -592,7 +592,7 @@ TEST(CliFormats, WriteFailingMidwayKeepsTheEarlierFile) {
 // file size limit that the zipped workbook fits but the Data sheet's part
 // does not, the conversion fails as any write does, and leaves nothing.
 TEST(CliFormats, WorkbookWhosePartsCannotBeWrittenFails) {
-  if (!cli::FormatNamed("xlsx")->inThisBuild()) GTEST_SKIP() << "no xlsx in this build";
+  if (!application::FormatNamed("xlsx")->inThisBuild()) GTEST_SKIP() << "no xlsx in this build";
   ScratchDir dir;
   WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(4000));
   const std::string run = "cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f ";
