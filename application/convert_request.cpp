@@ -1,6 +1,7 @@
 #include "application/convert_request.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -8,8 +9,10 @@
 #include "application/file_checks.h"
 #include "application/output_naming.h"
 #include "application/writer_module.h"
+#include "conversion/input/open_file.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/pipeline/convert.h"
+#include "conversion/table/table_rows.h"
 
 namespace korvane::application {
 
@@ -45,9 +48,26 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
   };
 }
 
-// A folder, or the output over the input itself.
-ConvertFailure RefusalToConvert(const std::string& input, const std::string& output,
-                                const OutputFormat& format) {
+// Whether output is a regular file that is neither empty nor a table: a
+// plain csv, a PDF, ... which appending the table would damage.
+bool HoldsSomethingElseThanATable(const std::string& output) {
+  if (KindOfPath(output) != PathKind::kRegularFile) return false;
+  int error = 0;
+  std::FILE* file = OpenFile(output.c_str(), "rb", &error);
+  // One that cannot be read is left to the conversion to report.
+  if (file == nullptr) return false;
+  char start[TableRowFormatter::kMaxTitleRowLength];
+  const std::size_t size = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return size > 0 && !BeginsWithTitleRow(start, size);
+}
+
+// A folder, the output over the input itself, or (when asked) a file that
+// is no table as the table's output.
+ConvertFailure RefusalToConvert(const ConvertRequest& request) {
+  const std::string& input = request.input;
+  const std::string& output = request.output;
+  const OutputFormat& format = *request.format;
   if (IsFolder(input)) {
     // EISDIR: the system's own word for it, for callers that report errno.
     return Failure(FailureKind::kRefusedInput, EISDIR, input, FolderInputReason());
@@ -55,6 +75,9 @@ ConvertFailure RefusalToConvert(const std::string& input, const std::string& out
   if (SameExistingFile(input, output)) {
     return Failure(FailureKind::kRefusedInput, 0, output,
                    format.appends() ? TableOverInputReason(output) : OutputOverInputReason(output));
+  }
+  if (format.appends() && request.appendOnlyToTables && HoldsSomethingElseThanATable(output)) {
+    return Failure(FailureKind::kOutput, 0, output, ForeignTableOutputReason(output));
   }
   return ConvertFailure{};
 }
@@ -160,7 +183,7 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   // The module first: without it no input of a batch can be converted.
   const RecordWriterFunction writer = WriterFor(format, &outcome.failure);
   if (writer == nullptr) return outcome;
-  outcome.failure = RefusalToConvert(request.input, request.output, format);
+  outcome.failure = RefusalToConvert(request);
   if (!outcome.succeeded()) return outcome;
 
   const RecordWriterFunction announcingWriter = [&](const WaveRecord& record, const char* output,

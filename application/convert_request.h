@@ -54,6 +54,10 @@ struct ConvertRequest {
   bool whole = false;      // every sample, past the legacy 256 MiB cap
   bool wavVolts = false;   // wav: the amplitudes as float volts rather than the counts as PCM
   SampleWindow window;     // not converted yet: a set window is refused
+  // The appended table: an existing output that is not empty and does not
+  // begin with a table's title row is refused (FailureKind::kOutput) rather
+  // than appended to.
+  bool appendOnlyToTables = false;
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
   const std::atomic<bool>* cancel = nullptr;

@@ -94,7 +94,14 @@ std::string PictureOverInputReason(const std::string& picture) {
   return "cannot draw the picture over the input itself (" + picture + ")";
 }
 
+std::string ForeignTableOutputReason(const std::string& output) {
+  return "cannot append the table to " + output +
+         ": it does not begin with a table's title row (use -f csv for a table of its own, or "
+         "another output name)";
+}
+
 std::string PictureWriteReason(const std::string& picture, int error) {
+  if (error == EEXIST) return picture + " exists: give --overwrite to replace it";
   return "cannot write " + picture + ": " + SystemReason(error);
 }
 

@@ -28,6 +28,9 @@ std::string FolderInputReason();
 std::string TableOverInputReason(const std::string& output);
 std::string OutputOverInputReason(const std::string& output);
 std::string PictureOverInputReason(const std::string& picture);
+// An existing file that holds something else than a table, which the table
+// is never appended to.
+std::string ForeignTableOutputReason(const std::string& output);
 
 // "cannot write PICTURE: REASON" for a picture that could not be written.
 std::string PictureWriteReason(const std::string& picture, int error);

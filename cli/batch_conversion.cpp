@@ -71,7 +71,8 @@ Next ConvertOne(const ConvertRequest& base, const std::string& input, const std:
 
 int ConvertAll(const CommandLine& commandLine) {
   if (!commandLine.outputFolder.empty()) {
-    const int error = application::CheckFolder(commandLine.outputFolder);
+    // Made when missing, with its parents, as `mkdir -p` would.
+    const int error = application::MakeFolders(commandLine.outputFolder);
     if (error != 0) {
       ReportFailure(commandLine.outputFolder, application::OutputFolderReason(error));
       return 1;
