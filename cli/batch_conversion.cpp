@@ -27,6 +27,27 @@ constexpr int kExitInterrupted = 130;
 // What the batch does after one input.
 enum class Next { kGoOn, kFailedGoOn, kStop };
 
+// The tables (the legacy one, csv, xlsx) write rows, one per sample unless
+// summarised; the other formats store the samples.
+bool WritesRows(const application::OutputFormat& format) {
+  return format.appends() || format.has(application::kSummarised);
+}
+
+// What the line at the end counts.
+FinishedCount CountOf(const ConvertRequest& request, const ConvertOutcome& outcome) {
+  FinishedCount count;
+  if (!WritesRows(*request.format)) {
+    count.count = outcome.samplesConverted;
+    count.counted = "sample";
+    return count;
+  }
+  count.count = outcome.rowsWritten;
+  if (outcome.rowsWritten < outcome.samplesConverted) {
+    count.summarisedSamples = outcome.samplesConverted;
+  }
+  return count;
+}
+
 // Converts one input, reporting its failure or warnings.
 Next ConvertOne(const ConvertRequest& base, const std::string& input, const std::string& output,
                 bool showProgress) {
@@ -38,16 +59,21 @@ Next ConvertOne(const ConvertRequest& base, const std::string& input, const std:
   std::unique_ptr<ProgressBar> bar;
   if (showProgress) {
     request.onHeader = [&](const application::InputHeader& header) {
+      // The bar counts the samples read: rows where each makes one (the
+      // tables written as the samples come, unsummarised).
+      const bool rowPerSample =
+          request.format->has(application::kWrittenAsTheyCome) && request.rows == 0;
       bar = std::make_unique<ProgressBar>(input, header.sampleCount > 0 ? header.sampleCount : 0,
-                                          header.record.samples.width);
+                                          header.record.samples.width,
+                                          rowPerSample ? "rows" : "samples");
       bar->Start();
     };
   }
   const ConvertOutcome outcome = application::Convert(request);
   if (bar) {
     bar->Finish(outcome.succeeded()
-                    ? RenderFinishedLine(input, output, outcome.rowsWritten, outcome.bytesWritten,
-                                         bar->SecondsSinceStart())
+                    ? RenderFinishedLine(input, output, CountOf(request, outcome),
+                                         outcome.bytesWritten, bar->SecondsSinceStart())
                     : "");
   }
   if (outcome.failure.kind == FailureKind::kModule) {

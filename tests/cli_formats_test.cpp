@@ -184,6 +184,13 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(": 3000 rows"), std::string::npos) << run.err;
   }
+  // A binary format stores samples, and says so.
+  if (application::FormatNamed("npz")->inThisBuild()) {
+    WriteWholeFile(onTerminal.file("file.wfm"), wave);
+    const CliRun run = testing::RunCliOnTerminal(
+        {"-f", "npz", onTerminal.file("file.wfm"), "-o", onTerminal.file("cap.npz")});
+    EXPECT_NE(run.err.find("cap.npz: 3000 samples, "), std::string::npos) << run.err;
+  }
 }
 
 // A pipe that ends after the header fails as such a file does, whether it

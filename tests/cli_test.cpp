@@ -731,6 +731,13 @@ TEST(CliProgress, BarOnlyOnATerminalAndNeverInTheTable) {
   const std::string table = WithoutGenTime(CoreTable(wave));
   EXPECT_EQ(WithoutGenTime(ReadWholeFile(dir.file("a.csv"))), table);
 
+  // A summary says what it summarises.
+  const CliRun summary = testing::RunCliOnTerminal(
+      {"-f", "csv", "--rows", "100", dir.file("cap1.wfm"), "-o", dir.file("s.csv")});
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_NE(summary.err.find(": 100 rows summarising 400000 samples, "), std::string::npos)
+      << summary.err;
+
   const CliRun quiet =
       testing::RunCliOnTerminal({"-q", dir.file("cap1.wfm"), "-o", dir.file("b.csv")});
   EXPECT_EQ(quiet.exitCode, 0);
