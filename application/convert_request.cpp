@@ -8,6 +8,7 @@
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/output_naming.h"
+#include "application/standard_streams.h"
 #include "application/writer_module.h"
 #include "conversion/input/open_file.h"
 #include "conversion/input/sample_source.h"
@@ -48,10 +49,17 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
   };
 }
 
+// A device or a pipe (/dev/stdout, a FIFO): the formats written front to
+// back write into it; the others only with overwrite, as before (their
+// libraries may need to seek, which a pipe cannot).
+bool IsDeviceOutput(const std::string& output) {
+  return KindOfPath(output) == PathKind::kOther || NamesADevice(output);
+}
+
 // Whether output is a regular file that is neither empty nor a table: a
 // plain csv, a PDF, ... which appending the table would damage.
 bool HoldsSomethingElseThanATable(const std::string& output) {
-  if (KindOfPath(output) != PathKind::kRegularFile) return false;
+  if (KindOfPath(output) != PathKind::kRegularFile || NamesADevice(output)) return false;
   int error = 0;
   std::FILE* file = OpenFile(output.c_str(), "rb", &error);
   // One that cannot be read is left to the conversion to report.
@@ -62,19 +70,24 @@ bool HoldsSomethingElseThanATable(const std::string& output) {
   return size > 0 && !BeginsWithTitleRow(start, size);
 }
 
-// A folder, the output over the input itself, or (when asked) a file that
-// is no table as the table's output.
+// A folder, the output over the input itself, a device for a format that
+// needs a file, or (when asked) a file that is no table as the table's output.
 ConvertFailure RefusalToConvert(const ConvertRequest& request) {
   const std::string& input = request.input;
   const std::string& output = request.output;
   const OutputFormat& format = *request.format;
-  if (IsFolder(input)) {
+  const bool fromFile = input != kStandardStream;
+  if (fromFile && IsFolder(input)) {
     // EISDIR: the system's own word for it, for callers that report errno.
     return Failure(FailureKind::kRefusedInput, EISDIR, input, FolderInputReason());
   }
-  if (SameExistingFile(input, output)) {
+  if (output == kStandardStream) return ConvertFailure{};
+  if (fromFile && SameExistingFile(input, output)) {
     return Failure(FailureKind::kRefusedInput, 0, output,
                    format.appends() ? TableOverInputReason(output) : OutputOverInputReason(output));
+  }
+  if (IsDeviceOutput(output) && !format.has(kWrittenFrontToBack) && !request.overwrite) {
+    return Failure(FailureKind::kOutput, 0, output, DeviceOutputReason(output, format));
   }
   if (format.appends() && request.appendOnlyToTables && HoldsSomethingElseThanATable(output)) {
     return Failure(FailureKind::kOutput, 0, output, ForeignTableOutputReason(output));
@@ -114,6 +127,11 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
         request.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
   }
   options.replaceOutput = request.overwrite;
+  if (format.has(kWrittenFrontToBack) && IsDeviceOutput(request.output)) {
+    options.openOutput = &OpenDeviceOutput;
+  }
+  if (request.output == kStandardStream) options.openOutput = &OpenStandardOutput;
+  if (request.input == kStandardStream) options.openInput = &OpenStandardInput;
   options.maxRows = request.rows;
   options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(request.input);
@@ -166,6 +184,9 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
+  if (request.output == kStandardStream && !format.has(kWrittenFrontToBack)) {
+    return RequestProblem::kNotWrittenToAStream;
+  }
   if (request.window.isSet()) return RequestProblem::kWindowNotSupported;
   return RequestProblem::kNone;
 }

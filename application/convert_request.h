@@ -46,8 +46,8 @@ struct InputHeader {
 };
 
 struct ConvertRequest {
-  std::string input;
-  std::string output;
+  std::string input;   // "-": standard input
+  std::string output;  // "-": standard output
   const OutputFormat* format = &DefaultFormat();
   bool overwrite = false;  // replace an existing output (new-file formats only)
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
@@ -78,6 +78,7 @@ enum class RequestProblem {
   kWavVoltsOnOtherFormat,     // float volts are a choice of the wav format only
   kOverwriteOnAppendedTable,  // the legacy table is appended to
   kFormatNotInThisBuild,
+  kNotWrittenToAStream,  // standard output (-o -) for a format that needs a file
   kWindowNotSupported,
 };
 
@@ -90,7 +91,8 @@ enum class FailureKind {
   kInput,            // cannot be opened or read, shorter than the header, no samples
   kUnsuitableInput,  // read, but the format cannot hold it (no sample rate; too large)
   kMemory,           // the working memory could not be had
-  kOutput,           // cannot be opened or written, or exists without overwrite
+  kOutput,           // cannot be opened or written, exists without overwrite, or
+                     // is a device or pipe that the format cannot be written to
   kCancelled,        // request.cancel became true; the output was restored
 };
 

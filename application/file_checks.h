@@ -24,6 +24,10 @@ int MakeFolders(const std::string& path);
 enum class PathKind { kMissing, kFolder, kRegularFile, kOther };
 PathKind KindOfPath(const std::string& path);
 
+// True when path names a device or the process's own streams (/dev/...,
+// /proc/...): a name no output name is made from.
+bool NamesADevice(const std::string& path);
+
 // True when both paths exist and name the same file (through links, "..",
 // different spellings).
 bool SameExistingFile(const std::string& a, const std::string& b);

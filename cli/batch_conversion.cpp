@@ -7,6 +7,7 @@
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/output_naming.h"
+#include "application/standard_streams.h"
 #include "cli/failure_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
@@ -109,6 +110,13 @@ int ConvertAll(const CommandLine& commandLine) {
   const ConvertRequest request = RequestFor(commandLine, interrupted);
   bool allConverted = true;
   for (const std::string& input : commandLine.inputs) {
+    if (commandLine.outputFile.empty() &&
+        (input == application::kStandardStream || application::NamesADevice(input))) {
+      // "/dev/stdin.npz" or "-.csv" would be no one's file.
+      ReportFailure(input, application::UnnamedOutputReason());
+      allConverted = false;
+      continue;
+    }
     const std::string output =
         application::OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder,
                                    application::NativePathStyle(), commandLine.format->extension);

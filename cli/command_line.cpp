@@ -151,7 +151,9 @@ class Parser {
       }
     }
     const application::OutputFormat& format = *line_.format;
-    const RequestProblem problem = application::ValidateRequest(RequestFor(line_, nullptr));
+    application::ConvertRequest request = RequestFor(line_, nullptr);
+    request.output = line_.outputFile;
+    const RequestProblem problem = application::ValidateRequest(request);
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {

@@ -35,6 +35,12 @@ PathKind KindOfPath(const std::string& path) {
   return S_ISREG(status.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
 }
 
+bool NamesADevice(const std::string& path) {
+  if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0) return true;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat one {};
   struct stat two {};

@@ -47,6 +47,11 @@ PathKind KindOfPath(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kRegularFile;
 }
 
+bool NamesADevice(const std::string& path) {
+  // "\\.\PIPE\name", "\\.\COM1": the device namespace.
+  return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0;
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
   // Opening with no access rights still gives the volume and file index.
   const HANDLE first = CreateFileW(ExtendedLengthPathOf(a).c_str(), 0, kShareAll, nullptr,
