@@ -49,6 +49,14 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
   };
 }
 
+bool ReadsStandardInput(const ConvertRequest& request) {
+  return request.dashIsStandardStream && request.input == kStandardStream;
+}
+
+bool WritesStandardOutput(const ConvertRequest& request) {
+  return request.dashIsStandardStream && request.output == kStandardStream;
+}
+
 // A device or a pipe (/dev/stdout, a FIFO): the formats written front to
 // back write into it; the others only with overwrite, as before (their
 // libraries may need to seek, which a pipe cannot).
@@ -76,12 +84,12 @@ ConvertFailure RefusalToConvert(const ConvertRequest& request) {
   const std::string& input = request.input;
   const std::string& output = request.output;
   const OutputFormat& format = *request.format;
-  const bool fromFile = input != kStandardStream;
+  const bool fromFile = !ReadsStandardInput(request);
   if (fromFile && IsFolder(input)) {
     // EISDIR: the system's own word for it, for callers that report errno.
     return Failure(FailureKind::kRefusedInput, EISDIR, input, FolderInputReason());
   }
-  if (output == kStandardStream) return ConvertFailure{};
+  if (WritesStandardOutput(request)) return ConvertFailure{};
   if (fromFile && SameExistingFile(input, output)) {
     return Failure(FailureKind::kRefusedInput, 0, output,
                    format.appends() ? TableOverInputReason(output) : OutputOverInputReason(output));
@@ -102,7 +110,9 @@ FailureKind KindOf(ConversionStatus status) {
     case ConversionStatus::kInputReadFailed:
     case ConversionStatus::kInputTooShort:
     case ConversionStatus::kNoSamples:
-    case ConversionStatus::kInputShrank: return FailureKind::kInput;
+    case ConversionStatus::kInputShrank:
+    // The stream's own copy: the failure is said of the input.
+    case ConversionStatus::kStreamCopyFailed: return FailureKind::kInput;
     case ConversionStatus::kBufferUnavailable: return FailureKind::kMemory;
     case ConversionStatus::kOutputOpenFailed:
     case ConversionStatus::kOutputWriteFailed: return FailureKind::kOutput;
@@ -130,11 +140,14 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
   if (format.has(kWrittenFrontToBack) && IsDeviceOutput(request.output)) {
     options.openOutput = &OpenDeviceOutput;
   }
-  if (request.output == kStandardStream) options.openOutput = &OpenStandardOutput;
-  if (request.input == kStandardStream) options.openInput = &OpenStandardInput;
+  if (WritesStandardOutput(request)) options.openOutput = &OpenStandardOutput;
   options.maxRows = request.rows;
   options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(request.input);
+  options.openInput = request.openInput;
+  if (ReadsStandardInput(request) && options.openInput == nullptr) {
+    options.openInput = &OpenStandardInput;
+  }
   if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
   return options;
 }
@@ -154,9 +167,11 @@ ConvertOutcome OutcomeOf(const ConvertRequest& request, const ConversionResult& 
   if (!result.ok()) {
     const FailureKind kind = KindOf(result.status);
     const bool aboutOutput = kind == FailureKind::kOutput || kind == FailureKind::kCancelled;
-    outcome.failure =
-        Failure(kind, result.systemError, aboutOutput ? request.output : request.input,
-                FailureReason(result, request.output, request.format->appends()));
+    outcome.failure = Failure(
+        kind, result.systemError, aboutOutput ? request.output : request.input,
+        // A failed conversion never gives a new file the output's
+        // name: what is there now was there before.
+        FailureReason(result, request.output, request.format->appends(), Exists(request.output)));
     outcome.rowsWritten = 0;
     outcome.bytesWritten = 0;
     outcome.samplesConverted = 0;
@@ -184,7 +199,7 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
-  if (request.output == kStandardStream && !format.has(kWrittenFrontToBack)) {
+  if (WritesStandardOutput(request) && !format.has(kWrittenFrontToBack)) {
     return RequestProblem::kNotWrittenToAStream;
   }
   if (request.window.isSet()) return RequestProblem::kWindowNotSupported;

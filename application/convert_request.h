@@ -11,6 +11,7 @@
 
 #include "application/output_format.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/job/wave_input.h"
 
 namespace korvane::application {
 
@@ -46,8 +47,8 @@ struct InputHeader {
 };
 
 struct ConvertRequest {
-  std::string input;   // "-": standard input
-  std::string output;  // "-": standard output
+  std::string input;   // "-": standard input, with dashIsStandardStream
+  std::string output;  // "-": standard output, with dashIsStandardStream
   const OutputFormat* format = &DefaultFormat();
   bool overwrite = false;  // replace an existing output (new-file formats only)
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
@@ -58,6 +59,9 @@ struct ConvertRequest {
   // begin with a table's title row is refused (FailureKind::kOutput) rather
   // than appended to.
   bool appendOnlyToTables = false;
+  // "-" as input or output names standard input or output (as on the
+  // command line) rather than a file of that name.
+  bool dashIsStandardStream = false;
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
   const std::atomic<bool>* cancel = nullptr;
@@ -66,6 +70,9 @@ struct ConvertRequest {
   std::atomic<int>* progress = nullptr;
   // Called as InputHeader says; may be empty.
   std::function<void(const InputHeader&)> onHeader;
+  // Opens the input; null: the real file (the Python package gives one
+  // whose waits end on Ctrl-C).
+  OpenWaveInputFunction openInput = nullptr;
 };
 
 // What is wrong with a request before any file is looked at, in the order

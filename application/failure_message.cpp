@@ -14,12 +14,19 @@ std::string Bytes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
+// What a failed conversion left of its output, where there is something to
+// say: a new file that was never made needs no word.
+std::string KeptOutputNote(const std::string& output, bool appended, bool outputExisted) {
+  if (appended) return " (nothing was appended)";
+  return outputExisted ? " (" + output + " was left as it was)" : "";
+}
+
 }  // namespace
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string FailureReason(const ConversionResult& result, const std::string& output,
-                          bool appended) {
+std::string FailureReason(const ConversionResult& result, const std::string& output, bool appended,
+                          bool outputExisted) {
   const auto withSystemReason = [&](std::string text) {
     if (result.systemError != 0) text += ": " + SystemReason(result.systemError);
     return text;
@@ -27,8 +34,13 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
   const std::string header = "the " + std::to_string(kHeaderSize) + "-byte header";
   switch (result.status) {
     case ConversionStatus::kOk: break;
-    case ConversionStatus::kInputOpenFailed: return withSystemReason("cannot open");
+    case ConversionStatus::kInputOpenFailed:
+      // Ctrl-C while the open waited (a named pipe with no writer yet).
+      if (result.systemError == EINTR) return "interrupted";
+      return withSystemReason("cannot open");
     case ConversionStatus::kInputReadFailed: return withSystemReason("cannot read");
+    case ConversionStatus::kStreamCopyFailed:
+      return withSystemReason("cannot write the temporary copy of the stream");
     case ConversionStatus::kInputTooShort:
       if (result.inputBytes < 0) return "shorter than " + header;
       return Bytes(result.inputBytes) + ", shorter than " + header;
@@ -46,10 +58,10 @@ std::string FailureReason(const ConversionResult& result, const std::string& out
       // The core cut the output back (or removed it when it created it), or
       // removed the new file before it took the output's name.
       return withSystemReason("cannot write " + output) +
-             (appended ? " (nothing was appended)" : " (" + output + " was left as it was)");
+             KeptOutputNote(output, appended, outputExisted);
     case ConversionStatus::kCancelled:
-      if (!appended) return "interrupted (" + output + " was left as it was)";
-      return "interrupted (nothing was appended to " + output + ")";
+      if (appended) return "interrupted (nothing was appended to " + output + ")";
+      return "interrupted" + KeptOutputNote(output, appended, outputExisted);
     case ConversionStatus::kNoSampleRate:
       // Only sr and wav need a rate; the words point to the formats that do not.
       return "no sample rate: the time step is zero, negative, not finite or out of range "

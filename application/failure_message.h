@@ -18,10 +18,10 @@ namespace korvane::application {
 // 200-byte header", "cannot write out.csv: No space left on device (nothing
 // was appended)", ... output is named as the user gave it.
 // appended: the output is the legacy table, appended to; otherwise a new file
-// that replaces nothing unless asked ("... (OUT was left as it was)",
-// "OUT exists: give --overwrite to replace it").
+// that replaces nothing unless asked ("... (OUT was left as it was)" where
+// outputExisted, "OUT exists: give --overwrite to replace it").
 std::string FailureReason(const ConversionResult& result, const std::string& output,
-                          bool appended = true);
+                          bool appended = true, bool outputExisted = true);
 
 // The reasons an input is refused before it is read.
 std::string FolderInputReason();

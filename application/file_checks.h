@@ -8,6 +8,9 @@
 
 namespace korvane::application {
 
+// True when path names something: a file, a folder, a device, a link.
+bool Exists(const std::string& path);
+
 // True when path names an existing folder.
 bool IsFolder(const std::string& path);
 

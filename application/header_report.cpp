@@ -1,5 +1,6 @@
 #include "application/header_report.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "application/convert_request.h"
@@ -21,18 +22,43 @@ std::string Exponential(double value) {
   return std::string(text, FormatExponential(value, text));
 }
 
-ReportField Number(const char* label, const std::string& digits, double value, std::string unit) {
+// The exact value as JSON holds it: the shortest digits that read back as
+// the same double, with a point or an exponent so that a reader takes it
+// for a real number rather than a count.
+std::string ExactNumber(double value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  std::string digits(text, written.ptr);
+  if (digits.find_first_of(".e") == std::string::npos) digits += ".0";
+  return digits;
+}
+
+// text: the table's words for the value.
+ReportField Number(const char* label, const std::string& text, double value, std::string unit) {
   ReportField field;
   field.label = label;
-  field.text = digits;
-  field.number = digits;
+  field.text = text;
+  field.number = ExactNumber(value);
   field.finite = std::isfinite(value);
   field.unit = std::move(unit);
   return field;
 }
 
 ReportField Count(const char* label, std::int64_t count, const char* unit = "") {
-  return Number(label, std::to_string(count), 0.0, unit);
+  ReportField field;
+  field.label = label;
+  field.text = std::to_string(count);
+  field.number = field.text;
+  field.unit = unit;
+  return field;
+}
+
+ReportField Flag(const char* label, bool flag) {
+  ReportField field;
+  field.label = label;
+  field.text = flag ? "yes" : "no";
+  field.number = flag ? "true" : "false";
+  return field;
 }
 
 // A labelled row of the table, with the same text.
@@ -41,7 +67,9 @@ ReportField SettingField(const LabelledRow& row) {
   ReportField field;
   field.label = row.label;
   field.text.assign(text, AppendLabelledValue(row, LocalDateTime{}, text));
-  field.number.assign(text, AppendLabelledNumber(row, text));
+  if (row.kind == LabelledValue::kFixed || row.kind == LabelledValue::kExponential) {
+    field.number = ExactNumber(row.number);
+  }
   field.finite = std::isfinite(row.number);
   field.unit = row.unit;
   field.textHasUnit = row.printedUnit[0] != '\0';
@@ -77,10 +105,14 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   const std::int64_t usedBytes = loaded.sampleBytesRead;
   const std::int64_t partial = usedBytes % q.sampleWidth;
   if (loaded.samplesTruncated) {
-    const std::int64_t leftOut =
-        loaded.inputBytes - static_cast<std::int64_t>(kHeaderSize) - usedBytes;
-    samples.note = "the first " + std::to_string(usedBytes) + " sample bytes; " +
-                   std::to_string(leftOut) + " bytes after them are left out";
+    // A stream that went on past them: how far is not known.
+    const std::string leftOut =
+        loaded.inputBytes < 0 ? "the bytes after them"
+                              : std::to_string(loaded.inputBytes -
+                                               static_cast<std::int64_t>(kHeaderSize) - usedBytes) +
+                                    " bytes after them";
+    samples.note =
+        "the first " + std::to_string(usedBytes) + " sample bytes; " + leftOut + " are left out";
   } else if (partial != 0) {
     samples.note = "and " + std::to_string(partial) + " trailing byte(s) that are left out";
   }
@@ -96,7 +128,15 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
       Number("Amplitude Step", Exponential(q.amplitudeStep), q.amplitudeStep, q.unit);
   amplitudeStep.note = "per sample count";
   f.push_back(amplitudeStep);
-  f.push_back(Count("File Size", loaded.inputBytes, "bytes"));
+  ReportField size = Count("File Size", loaded.inputBytes, "bytes");
+  if (loaded.inputBytes < 0) {
+    size.text = "unknown";
+    size.textHasUnit = true;
+    size.finite = false;  // null
+    size.note = "a stream that goes on past the sample bytes read";
+  }
+  f.push_back(size);
+  f.push_back(Flag("Samples Truncated", loaded.samplesTruncated));
   return report;
 }
 

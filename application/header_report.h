@@ -1,7 +1,8 @@
 // The --info report of one waveform file: its acquisition settings under the
 // labels of the table's rows ("Record Length", "Sample Interval", ...) with
-// the values printed exactly as the table prints them, then what the header
-// and the file's size imply (sample width and count, span, steps).
+// the values printed exactly as the table prints them (and their exact
+// values beside), then what the header and the file's size imply (sample
+// width and count, span, steps, size, whether the cap cut the samples).
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ namespace korvane::application {
 struct ReportField {
   std::string label;
   std::string text;          // the value as the table prints it, or our own text
-  std::string number;        // the numeric part of text; "" for names and units
-  bool finite = true;        // false for the legacy infinity and NaN markers
+  std::string number;        // the exact value as JSON writes it (a count, the shortest
+                             // digits of a double, true or false); "" for names and units
+  bool finite = true;        // false for infinities and NaNs, which JSON writes as null
   std::string unit;          // "" when the value has none
   bool textHasUnit = false;  // text already ends in the unit, as in the table
   std::string note;          // an explanation shown after the value, or ""

@@ -14,6 +14,7 @@
 # Prints each figure's runs and median and the ratios pair by pair. Needs
 # the native build.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 work=${2:-${TMPDIR:-/tmp}/korvane-durable}

@@ -15,6 +15,7 @@
 # INPUT defaults to /work/benchdata/w16.wfm when it exists, else one is made
 # with make-large-wave. A format whose writer fails is reported and skipped.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 input=${2:-/work/benchdata/w16.wfm}

@@ -21,6 +21,7 @@
 # Prints each figure's median and the ratios. Needs the native build
 # (KORVANE_BUILD=DIR: another build folder's, e.g. an earlier version's).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 work=${2:-${TMPDIR:-/tmp}/korvane-bench}

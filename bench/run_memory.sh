@@ -9,6 +9,7 @@
 #   bench/run_memory.sh [WORKDIR]
 # Needs the native build.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 work=${1:-${TMPDIR:-/tmp}/korvane-memory}
 build=build/native

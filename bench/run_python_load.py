@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """korvane.load on the largest 16- and 32-bit inputs (268435456 sample bytes)
-against the same work by hand in NumPy, against np.load of the capture's npz
+against the same work by hand in NumPy, against korvane's NumPy-only twin
+(what load does with KORVANE_PURE_PYTHON=1), against np.load of the capture's npz
 export, and against pandas.read_csv of its plain csv; then the peak RSS of a
 load counted from before the call, and the RSS over a thousand loads.
 
@@ -43,6 +44,7 @@ LOADS_FOR_RSS = 1000
 import numpy as np  # noqa: E402
 
 import korvane  # noqa: E402
+from korvane import _pure  # noqa: E402
 
 
 def input_of(bits, work):
@@ -137,18 +139,23 @@ def main():
             made.append(npz)
             check = korvane.load(path)
             hand = by_hand(path, bits, fields["time_step"], fields["amplitude_step"])
-            same = all((a.view(f"u{a.itemsize}") == b.view(f"u{a.itemsize}")).all()
-                       for a, b in zip((check.time, check.amplitude), hand))
+            pure = _pure.load(bytes(path), False, None, None)
+            same, pure_same = (
+                all((a.view(f"u{a.itemsize}") == b.view(f"u{a.itemsize}")).all()
+                    for a, b in zip((check.time, check.amplitude), other))
+                for other in (hand, (pure["time"], pure["amplitude"])))
             count = len(check)
-            del check, hand
+            del check, hand, pure
             medians = median_seconds({
                 "korvane.load": lambda: korvane.load(path),
                 "numpy by hand": lambda: by_hand(path, bits, fields["time_step"],
                                                  fields["amplitude_step"]),
+                "pure NumPy": lambda: _pure.load(bytes(path), False, None, None),
                 "np.load(npz)": lambda: from_npz(npz),
             }, runs)
             base = medians["korvane.load"]
-            print(f"{bits}-bit, {count} samples (by hand gives the same bits: {same}):")
+            print(f"{bits}-bit, {count} samples (the same bits by hand: {same}, "
+                  f"from the pure NumPy twin: {pure_same}):")
             for name, seconds in medians.items():
                 print(f"  {name:14s} {seconds * 1e3:9.1f} ms  {seconds / base:5.2f} x korvane.load")
 

@@ -18,6 +18,7 @@
 # time. Needs the native build. Prints every pair and the
 # medians; the load of the machine before and after.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 pairs=${1:-7}
 work=${2:-${TMPDIR:-/tmp}/korvane-write-path}

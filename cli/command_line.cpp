@@ -214,6 +214,7 @@ application::ConvertRequest RequestFor(const CommandLine& commandLine,
   request.whole = commandLine.whole;
   request.wavVolts = commandLine.wavVolts;
   request.appendOnlyToTables = true;
+  request.dashIsStandardStream = true;
   request.cancel = cancel;
   return request;
 }

@@ -1,44 +1,14 @@
 #include "cli/info_json.h"
 
-#include <cstdio>
-
 #include "application/native_text.h"
+#include "application/report_json.h"
 
 namespace korvane::cli {
 
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': json += "\\\""; break;
-      case '\\': json += "\\\\"; break;
-      case '\n': json += "\\n"; break;
-      case '\r': json += "\\r"; break;
-      case '\t': json += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          json += escape;
-        } else {
-          json += c;
-        }
-    }
-  }
-  return json + "\"";
-}
-
 namespace {
 
-// The formatter's digits ("1.000000e-006", "2000.000000") are valid JSON
-// numbers as they stand; the legacy infinity and NaN markers are not.
-std::string RenderField(const application::ReportField& field) {
-  std::string json = "{\"text\": " + JsonString(field.text);
-  if (!field.number.empty()) json += ", \"value\": " + (field.finite ? field.number : "null");
-  if (!field.unit.empty()) json += ", \"unit\": " + JsonString(field.unit);
-  if (!field.note.empty()) json += ", \"note\": " + JsonString(field.note);
-  return json + "}";
-}
+using application::JsonString;
+using application::RenderReportField;
 
 std::string RenderEntry(const application::InfoEntry& entry) {
   std::string json =
@@ -48,7 +18,7 @@ std::string RenderEntry(const application::InfoEntry& entry) {
            "\n  }";
   }
   for (const application::ReportField& field : entry.report.fields) {
-    json += ",\n    " + JsonString(field.label) + ": " + RenderField(field);
+    json += ",\n    " + JsonString(field.label) + ": " + RenderReportField(field);
   }
   return json + "\n  }";
 }

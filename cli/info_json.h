@@ -1,6 +1,7 @@
 // --info --json: the same report for scripts. One array for all inputs; each
 // file an object keyed by the table's labels, each value an object with the
-// table's "text", the number as "value" (null when not finite) and "unit".
+// table's "text", the exact number as "value" (null when not finite),
+// "unit" and "note" (application/report_json.h).
 #pragma once
 
 #include <string>
@@ -12,8 +13,5 @@ namespace korvane::cli {
 
 // Each entry a report, or the failure of a file ({"file": ..., "error": ...}).
 std::string RenderInfoJson(const std::vector<application::InfoEntry>& entries);
-
-// A JSON string literal, quotes included; text must be UTF-8.
-std::string JsonString(const std::string& text);
 
 }  // namespace korvane::cli

@@ -1,5 +1,6 @@
 // korvane-convert: the command-line converter. Turns waveform files into the
 // same CSV tables as the dialog program, and tells why when it cannot.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // Past a file size limit (ulimit -f) a write then fails with EFBIG, which
+  // is reported and cleaned up as a full disk is, instead of the signal
+  // ending the program mid-write without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   return RunConverter(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

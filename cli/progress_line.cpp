@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "application/size_text.h"
+
 namespace korvane::cli {
 
 namespace {
@@ -28,14 +30,6 @@ std::string Duration(double seconds) {
     std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
   }
   return text;
-}
-
-std::string Size(std::int64_t bytes) {
-  const double value = static_cast<double>(bytes);
-  if (bytes < 1000) return std::to_string(bytes) + " bytes";
-  if (bytes < 1000000) return Printed("%.1f kB", value / 1e3);
-  if (bytes < 1000000000) return Printed("%.1f MB", value / 1e6);
-  return Printed("%.2f GB", value / 1e9);
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ std::string RenderFinishedLine(const std::string& input, const std::string& outp
   if (count.summarisedSamples > count.count) {
     line += " summarising " + std::to_string(count.summarisedSamples) + " samples";
   }
-  return line + ", " + Size(bytesWritten) + " in " + Printed("%.2f s", seconds);
+  return line + ", " + application::SizeText(bytesWritten) + " in " + Printed("%.2f s", seconds);
 }
 
 }  // namespace korvane::cli

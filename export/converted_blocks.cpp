@@ -1,8 +1,17 @@
 #include "export/converted_blocks.h"
 
+#include <new>
+
 #include "conversion/input/sample_blocks.h"
 
 namespace korvane {
+
+namespace {
+
+constexpr std::size_t kWalkerPlace = 0;
+constexpr std::size_t kCallerPlace = 1;
+
+}  // namespace
 
 ConvertedBlocks::ConvertedBlocks(const WaveRecord& record, std::int64_t samplesPerBlock,
                                  std::size_t blockBytes, std::size_t blocks, Convert convert,
@@ -11,7 +20,9 @@ ConvertedBlocks::ConvertedBlocks(const WaveRecord& record, std::int64_t samplesP
       blocks_(blocks < 2 ? 2 : blocks),
       memory_(AllocateRingMemory(blockBytes_ * blocks_)),
       made_(new Block[blocks_]),
-      cancel_(cancel) {
+      cancel_(cancel),
+      lock_(ChosenHandOffs().make(2)) {
+  if (!lock_) throw std::bad_alloc();
   walker_ = std::thread([this, &record, samplesPerBlock, convert = std::move(convert)] {
     Walk(record, samplesPerBlock, convert);
   });
@@ -19,10 +30,10 @@ ConvertedBlocks::ConvertedBlocks(const WaveRecord& record, std::int64_t samplesP
 
 ConvertedBlocks::~ConvertedBlocks() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    HandOffGuard guard(*lock_);
     stop_ = true;
   }
-  changed_.notify_all();
+  lock_->Wake(kWalkerPlace);
   walker_.join();
 }
 
@@ -38,10 +49,11 @@ void ConvertedBlocks::Walk(const WaveRecord& record, std::int64_t samplesPerBloc
         }
         std::size_t slot = 0;
         {
-          std::unique_lock<std::mutex> lock(mutex_);
+          HandOffGuard guard(*lock_);
           if (madeCount_ - takenCount_ == blocks_ && !stop_) {
             walkerWaits_ = true;
-            changed_.wait(lock, [&] { return madeCount_ - takenCount_ <= half || stop_; });
+            WaitUntil(*lock_, kWalkerPlace,
+                      [&] { return madeCount_ - takenCount_ <= half || stop_; });
             walkerWaits_ = false;
           }
           if (stop_) {
@@ -52,30 +64,35 @@ void ConvertedBlocks::Walk(const WaveRecord& record, std::int64_t samplesPerBloc
         }
         unsigned char* out = memory_.get() + slot * blockBytes_;
         convert(first, block, out);
+        bool wakeCaller = false;
         {
-          std::lock_guard<std::mutex> lock(mutex_);
+          HandOffGuard guard(*lock_);
           made_[slot] = Block{first, block.count, out};
           ++madeCount_;
-          if (callerWaits_ && madeCount_ - takenCount_ >= half) changed_.notify_all();
+          wakeCaller = callerWaits_ && madeCount_ - takenCount_ >= half;
         }
+        if (wakeCaller) lock_->Wake(kCallerPlace);
         return step;
       });
-  std::lock_guard<std::mutex> lock(mutex_);
-  walked_ = walked;
-  finished_ = true;
-  changed_.notify_all();
+  {
+    HandOffGuard guard(*lock_);
+    walked_ = walked;
+    finished_ = true;
+  }
+  lock_->Wake(kCallerPlace);
 }
 
 bool ConvertedBlocks::Next(Block* block) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  HandOffGuard guard(*lock_);
   if (holding_) {
     ++takenCount_;
     holding_ = false;
-    if (walkerWaits_ && madeCount_ - takenCount_ <= blocks_ / 2) changed_.notify_all();
+    if (walkerWaits_ && madeCount_ - takenCount_ <= blocks_ / 2) lock_->Wake(kWalkerPlace);
   }
   if (madeCount_ == takenCount_ && !finished_) {
     callerWaits_ = true;
-    changed_.wait(lock, [&] { return madeCount_ - takenCount_ >= blocks_ / 2 || finished_; });
+    WaitUntil(*lock_, kCallerPlace,
+              [&] { return madeCount_ - takenCount_ >= blocks_ / 2 || finished_; });
     callerWaits_ = false;
   }
   if (madeCount_ == takenCount_) return false;  // finished, every block taken

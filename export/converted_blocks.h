@@ -8,16 +8,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "conversion/job/conversion_result.h"
 #include "conversion/input/wave_record.h"
+#include "conversion/output/hand_off.h"
 #include "export/ring_memory.h"
 
 namespace korvane {
@@ -66,8 +65,7 @@ class ConvertedBlocks {
   std::size_t madeCount_ = 0;
   std::size_t takenCount_ = 0;
   bool holding_ = false;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::unique_ptr<HandOffLock> lock_;  // its places: the walker's, the caller's
   bool walkerWaits_ = false;
   bool callerWaits_ = false;
   bool stop_ = false;      // the caller went away

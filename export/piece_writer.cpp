@@ -1,13 +1,24 @@
 #include "export/piece_writer.h"
 
+#include <new>
+
 namespace korvane {
+
+namespace {
+
+constexpr std::size_t kMakerPlace = 0;
+constexpr std::size_t kWriterPlace = 1;
+
+}  // namespace
 
 PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_t pieces)
     : output_(output),
       pieceBytes_(pieceBytes),
       pieces_(pieces < 2 ? 2 : pieces),
       memory_(AllocateRingMemory(pieceBytes_ * pieces_)),
-      sizes_(new std::size_t[pieces_]) {
+      sizes_(new std::size_t[pieces_]),
+      lock_(ChosenHandOffs().make(2)) {
+  if (!lock_) throw std::bad_alloc();
   current_ = At(0);
   thread_ = std::thread([this] { WriteQueued(); });
 }
@@ -15,42 +26,50 @@ PieceWriter::PieceWriter(TableOutput* output, std::size_t pieceBytes, std::size_
 PieceWriter::~PieceWriter() { Finish(); }
 
 void PieceWriter::Write(std::size_t size) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  sizes_[handed_ % pieces_] = size;
-  ++handed_;
-  // Woken once half the ring waits, not for every piece.
-  if (writerWaits_ && handed_ - written_ >= pieces_ / 2) changed_.notify_all();
-  // The next piece is free once the writer is past it.
-  if (handed_ - written_ == pieces_ && error_ == 0) {
-    makerWaits_ = true;
-    changed_.wait(lock, [&] { return handed_ - written_ <= pieces_ / 2 || error_ != 0; });
-    makerWaits_ = false;
+  bool wakeWriter = false;
+  {
+    HandOffGuard guard(*lock_);
+    sizes_[handed_ % pieces_] = size;
+    ++handed_;
+    // Woken once half the ring waits, not for every piece.
+    wakeWriter = writerWaits_ && handed_ - written_ >= pieces_ / 2;
+    // The next piece is free once the writer is past it.
+    if (handed_ - written_ == pieces_ && error_ == 0) {
+      if (wakeWriter) lock_->Wake(kWriterPlace);
+      wakeWriter = false;
+      makerWaits_ = true;
+      WaitUntil(*lock_, kMakerPlace,
+                [&] { return handed_ - written_ <= pieces_ / 2 || error_ != 0; });
+      makerWaits_ = false;
+    }
+    // After a failure nothing more is written: the pieces are just refilled.
+    current_ = At(error_ == 0 ? handed_ % pieces_ : 0);
+    if (error_ != 0) handed_ = written_;
   }
-  // After a failure nothing more is written: the pieces are just refilled.
-  current_ = At(error_ == 0 ? handed_ % pieces_ : 0);
-  if (error_ != 0) handed_ = written_;
+  if (wakeWriter) lock_->Wake(kWriterPlace);
 }
 
 void PieceWriter::WriteQueued() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  HandOffGuard guard(*lock_);
   for (;;) {
     writerWaits_ = true;
-    changed_.wait(lock, [&] { return handed_ - written_ >= pieces_ / 2 || finishing_; });
+    WaitUntil(*lock_, kWriterPlace,
+              [&] { return handed_ - written_ >= pieces_ / 2 || finishing_; });
     writerWaits_ = false;
     while (written_ < handed_ && error_ == 0) {
       const std::size_t index = written_ % pieces_;
       const std::size_t size = sizes_[index];
-      lock.unlock();
+      lock_->Unlock();
       const int error = output_->Write(reinterpret_cast<const char*>(At(index)), size);
-      lock.lock();
+      lock_->Lock();
       if (error != 0) {
         error_ = error;
         written_ = handed_;
-        changed_.notify_all();
+        lock_->Wake(kMakerPlace);
         break;
       }
       ++written_;
-      if (makerWaits_ && handed_ - written_ <= pieces_ / 2) changed_.notify_all();
+      if (makerWaits_ && handed_ - written_ <= pieces_ / 2) lock_->Wake(kMakerPlace);
     }
     if (finishing_ && written_ == handed_) return;
   }
@@ -59,17 +78,17 @@ void PieceWriter::WriteQueued() {
 int PieceWriter::Finish() {
   if (thread_.joinable()) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      HandOffGuard guard(*lock_);
       finishing_ = true;
     }
-    changed_.notify_all();
+    lock_->Wake(kWriterPlace);
     thread_.join();
   }
   return error_;
 }
 
 int PieceWriter::error() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  HandOffGuard guard(*lock_);
   return error_;
 }
 

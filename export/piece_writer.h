@@ -7,13 +7,12 @@
 // megabyte rather than once per piece.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "conversion/job/table_output.h"
+#include "conversion/output/hand_off.h"
 #include "export/ring_memory.h"
 
 namespace korvane {
@@ -55,8 +54,7 @@ class PieceWriter {
   // At(k % pieces_). The maker fills handed_ % pieces_.
   std::size_t handed_ = 0;
   std::size_t written_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::unique_ptr<HandOffLock> lock_;  // its places: the maker's, the writer's
   bool makerWaits_ = false;
   bool writerWaits_ = false;
   bool finishing_ = false;

@@ -55,6 +55,12 @@ INT_PTR CDialogEx::DoModal() {
                          &CDialogEx::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
+bool CDialogEx::Create(CWnd* parent) {
+  HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
+  return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), owner,
+                            &CDialogEx::DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
 BOOL CDialogEx::UpdateData(BOOL saveAndValidate) {
   CDataExchange exchange(this, saveAndValidate);
   DoDataExchange(&exchange);

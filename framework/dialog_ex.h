@@ -19,6 +19,10 @@ class CDialogEx : public CWnd {
   // the application's main window owns the dialog. A dialog that does not
   // place itself is centred over its owner (or on the screen).
   virtual INT_PTR DoModal();
+  // Creates the dialog without a loop of its own: the application's
+  // message loop runs it (CWinApp::Run), and it ends with DestroyWindow
+  // rather than EndDialog. False when it could not be created.
+  bool Create(CWnd* parent = nullptr);
 
   // Transfers data: from the controls to the members when saveAndValidate,
   // otherwise from the members to the controls.

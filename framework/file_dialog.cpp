@@ -71,6 +71,14 @@ INT_PTR CFileDialog::DoModal() {
   return IDOK;
 }
 
+FileDialogChoices ChooseFiles(const FileDialogRequest& request) {
+  if (replacementHandler != nullptr) return replacementHandler->ShowMany(request);
+  bool modernAvailable = false;
+  FileDialogChoices choices = ShowModernFileDialogMany(request, modernAvailable);
+  if (modernAvailable) return choices;
+  return request.folders ? ShowFolderBrowser(request) : ShowClassicFileDialogMany(request);
+}
+
 CStringA PathToAnsi(const std::wstring& path) {
   const CStringA converted = CStringA::FromWide(path.c_str(), static_cast<int>(path.size()));
   const int limit = MAX_PATH - 1;

@@ -21,7 +21,9 @@ class CWnd;
 struct FileDialogRequest {
   bool open = true;  // open dialog, else save dialog
   HWND owner = nullptr;
-  DWORD flags = 0;  // OFN_ flags
+  DWORD flags = 0;       // OFN_ flags; OFN_ALLOWMULTISELECT: several names (ChooseFiles)
+  bool folders = false;  // an open dialog that picks a folder (ChooseFiles)
+  std::wstring title;    // empty: the system's own caption
   std::wstring defaultExtension;
   std::wstring fileName;
   std::vector<std::pair<std::wstring, std::wstring>> filters;  // name, pattern
@@ -29,11 +31,18 @@ struct FileDialogRequest {
 
 // The full path the user confirmed; nothing when the user cancelled.
 using FileDialogChoice = std::optional<std::wstring>;
+// Every full path the user confirmed; none when the user cancelled.
+using FileDialogChoices = std::vector<std::wstring>;
 
 class FileDialogHandler {
  public:
   virtual ~FileDialogHandler() = default;
   virtual FileDialogChoice Show(const FileDialogRequest& request) = 0;
+  // The answer to ChooseFiles; by default Show's one name.
+  virtual FileDialogChoices ShowMany(const FileDialogRequest& request) {
+    FileDialogChoice choice = Show(request);
+    return choice ? FileDialogChoices{*choice} : FileDialogChoices{};
+  }
 };
 
 // Installs a replacement for the system dialogs; null puts them back.
@@ -58,6 +67,12 @@ class CFileDialog {
   CWnd* parent_;
   CStringA pathName_;
 };
+
+// The wide form for programs that take any name: an open dialog for one
+// or several files (OFN_ALLOWMULTISELECT), or for a folder (folders), as
+// the modern dialog where the system has one and the classic ones
+// otherwise. Full paths in UTF-16, in the order the dialog gives them.
+FileDialogChoices ChooseFiles(const FileDialogRequest& request);
 
 // The path in the ANSI code page, unrepresentable characters replaced, cut
 // at a character boundary to fit a MAX_PATH buffer with its terminator.

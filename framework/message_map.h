@@ -100,3 +100,22 @@ constexpr MessageMapEntry MapTimer() {
         return true;
       }};
 }
+
+// Any message, its parameters as they come. Handler: LRESULT (WPARAM, LPARAM).
+template <auto Handler>
+constexpr MessageMapEntry MapMessage(UINT message) {
+  return {message, 0, 0, [](CCmdTarget& target, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+            result = (message_map_detail::HandlerOwner<Handler>(target).*Handler)(wParam, lParam);
+            return true;
+          }};
+}
+
+// WM_COMMAND with a control's notification code (CBN_SELCHANGE,
+// EN_CHANGE, ...). Handler: void ().
+template <auto Handler>
+constexpr MessageMapEntry MapCommandNotify(UINT id, UINT notifyCode) {
+  return {WM_COMMAND, notifyCode, id, [](CCmdTarget& target, WPARAM, LPARAM, LRESULT&) {
+            (message_map_detail::HandlerOwner<Handler>(target).*Handler)();
+            return true;
+          }};
+}

@@ -9,3 +9,9 @@ FileDialogChoice ShowModernFileDialog(const FileDialogRequest& request, bool& av
 
 // The classic common dialog.
 FileDialogChoice ShowClassicFileDialog(const FileDialogRequest& request);
+
+// The same for ChooseFiles: several names, or a folder.
+FileDialogChoices ShowModernFileDialogMany(const FileDialogRequest& request, bool& available);
+FileDialogChoices ShowClassicFileDialogMany(const FileDialogRequest& request);
+// The shell's folder browser, for systems without the modern dialog.
+FileDialogChoices ShowFolderBrowser(const FileDialogRequest& request);

@@ -32,9 +32,20 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
   virtual int ExitInstance() { return 0; }
 
-  // Names the per-user settings key. Nothing is written there: the program
-  // keeps no settings.
+  // Names the per-user settings key: the profile calls below keep their
+  // values under HKEY_CURRENT_USER\Software\KEY\APPLICATION\SECTION
+  // (APPLICATION: m_strAppName). A program that never writes keeps nothing.
   void SetRegistryKey(const wchar_t* key) { m_registryKey = key; }
+
+  // A remembered setting, or defaultValue when there is none (or it has
+  // another type).
+  UINT GetProfileInt(const wchar_t* section, const wchar_t* entry, UINT defaultValue) const;
+  std::wstring GetProfileString(const wchar_t* section, const wchar_t* entry,
+                                const std::wstring& defaultValue = std::wstring()) const;
+  // False when the value could not be written (or there is no key).
+  bool WriteProfileInt(const wchar_t* section, const wchar_t* entry, UINT value) const;
+  bool WriteProfileString(const wchar_t* section, const wchar_t* entry,
+                          const std::wstring& value) const;
 
   // The default Help handler. No help file ships, so there is nothing to show.
   void OnHelp() {}

@@ -2,6 +2,9 @@
 
 #include "framework/win_app.h"
 
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   const CurrentMessage current{message, wParam, lParam};
   const CurrentMessage* outer = current_;  // handlers may nest (modal loops)
@@ -24,3 +27,5 @@ LRESULT CWnd::Default() {
 LRESULT CWnd::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
+
+void CWnd::DragAcceptFiles(BOOL accept) const { ::DragAcceptFiles(m_hWnd, accept); }

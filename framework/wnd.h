@@ -26,6 +26,13 @@ class CWnd : public CCmdTarget {
     return ::SetTimer(m_hWnd, timerId, elapseMs, nullptr);
   }
   BOOL KillTimer(UINT_PTR timerId) const { return ::KillTimer(m_hWnd, timerId); }
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return PostMessageW(m_hWnd, message, wParam, lParam);
+  }
+  BOOL DestroyWindow() const { return ::DestroyWindow(m_hWnd); }
+  BOOL ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command); }
+  // Files and folders dropped on the window arrive as WM_DROPFILES.
+  void DragAcceptFiles(BOOL accept = TRUE) const;
 
   // Routes a message to the map chain; unmapped commands go on to the
   // application object, as menu and accelerator commands do.

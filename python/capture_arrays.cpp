@@ -1,7 +1,6 @@
 #include "python/capture_arrays.h"
 
 #include <cerrno>
-#include <thread>
 
 #include "conversion/output/ordered_block_pipeline.h"
 #include "conversion/input/sample_blocks.h"
@@ -15,7 +14,6 @@ namespace {
 // most 16 MiB of input buffers whatever the window.
 constexpr std::int64_t kSamplesPerBlock = std::int64_t{1} << 19;
 constexpr int kBuffersInFlight = 8;
-constexpr int kMaxWorkerThreads = 8;
 // Arrays larger than the caches are filled with stores that do not first
 // fetch the lines they overwrite (past_cache.h); smaller ones stay cached
 // for the caller, who reads them next.
@@ -25,10 +23,7 @@ constexpr std::int64_t kCachedArrayBytes = std::int64_t{32} << 20;
 constexpr std::size_t kUnusedBlockBytes = 64;
 
 int WorkerThreadsFor(std::int64_t blockCount) {
-  if (blockCount < 2) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) return 1;
-  return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
+  return blockCount < 2 ? 0 : PipelineWorkerThreads();
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include "application/convert_request.h"
 #include "application/failure_message.h"
 #include "application/file_checks.h"
+#include "application/header_report.h"
+#include "application/report_json.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/input/wave_reader.h"
 #include "export/ring_memory.h"
 #include "python/available_memory.h"
+#include "python/cancellable_input.h"
 #include "python/capture_arrays.h"
 #include "python/conversion_failure.h"
 #include "python/record_fields.h"
@@ -85,6 +88,7 @@ void RunLoading(const std::function<void(const std::atomic<bool>* cancel)>& work
   std::exception_ptr failure;
   RunReleasingGil(
       [&](const std::atomic<bool>* cancel) {
+        const CancelScope watched(cancel);
         try {
           work(cancel);
         } catch (...) {
@@ -95,18 +99,30 @@ void RunLoading(const std::function<void(const std::atomic<bool>* cancel)>& work
   if (failure) std::rethrow_exception(failure);
 }
 
+// The header and what the file's size tells, without the GIL: a pipe is
+// counted to its end.
+ConversionResult ReadHeader(const std::string& path, bool whole, WaveRecord* record) {
+  ConversionResult result;
+  RunLoading([&](const std::atomic<bool>*) {
+    RefuseFolder(path);
+    result = LoadWaveHeader(path.c_str(), record, SampleByteLimit(whole), &OpenCancellableInput);
+    if (!result.ok()) Fail(result, path);
+  });
+  return result;
+}
+
 }  // namespace
 
 pybind11::dict DescribeCapture(const std::string& path, bool whole) {
   WaveRecord record;
-  ConversionResult result;
-  // Without the GIL: a pipe is counted to its end.
-  RunLoading([&](const std::atomic<bool>*) {
-    RefuseFolder(path);
-    result = LoadWaveHeader(path.c_str(), &record, SampleByteLimit(whole));
-    if (!result.ok()) Fail(result, path);
-  });
+  const ConversionResult result = ReadHeader(path, whole, &record);
   return RecordFields(record, path, result.samplesTruncated);
+}
+
+std::string ReportCapture(const std::string& path, bool whole) {
+  WaveRecord record;
+  const ConversionResult result = ReadHeader(path, whole, &record);
+  return application::RenderReportFields(application::BuildHeaderReport(path, record, result));
 }
 
 pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::object& start,
@@ -121,8 +137,8 @@ pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::
     RefuseFolder(path);
     // A pipe is copied first, so that its count is known before the arrays
     // are made, as the npz export does.
-    ConversionResult opened = OpenWave(path.c_str(), SampleByteLimit(whole), nullptr, &record,
-                                       StreamHandling::kCountFirst);
+    ConversionResult opened = OpenWave(path.c_str(), SampleByteLimit(whole), &OpenCancellableInput,
+                                       &record, StreamHandling::kCountFirst);
     if (opened.ok() && opened.sampleBytesRead < 1) opened.status = ConversionStatus::kNoSamples;
     if (!opened.ok()) Fail(opened, path);
     window = WindowOf(bounds, record.samples.count);
@@ -136,7 +152,7 @@ pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::
                               "its arrays need " + std::to_string(arrayBytes) +
                                   " bytes, more than the " + std::to_string(available) +
                                   " bytes of memory available: load a window (start, stop) "
-                                  "or the raw samples (raw=True)",
+                                  "or the raw samples (korvane.open_raw)",
                               path};
     }
     try {

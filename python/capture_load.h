@@ -18,4 +18,8 @@ pybind11::dict LoadCapture(const std::string& path, bool whole, const pybind11::
 // The record's fields without reading a sample. Throws ConversionFailure.
 pybind11::dict DescribeCapture(const std::string& path, bool whole);
 
+// The header report of --info --json, its fields as one JSON object (the
+// same text korvane-convert prints for them). Throws ConversionFailure.
+std::string ReportCapture(const std::string& path, bool whole);
+
 }  // namespace korvane::python

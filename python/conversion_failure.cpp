@@ -14,8 +14,14 @@ void RegisterConversionFailure() {
       const pybind11::object code = failure.systemError != 0
                                         ? pybind11::object(pybind11::int_(failure.systemError))
                                         : pybind11::object(pybind11::none());
-      const pybind11::object error = errorClass(code, failure.reason, failure.path);
-      PyErr_SetObject(errorClass.ptr(), error.ptr());
+      // The name as os.fsdecode gives it, whatever bytes it holds.
+      const pybind11::object path =
+          pybind11::reinterpret_steal<pybind11::object>(PyUnicode_DecodeFSDefaultAndSize(
+              failure.path.data(), static_cast<Py_ssize_t>(failure.path.size())));
+      if (!path) throw pybind11::error_already_set();
+      // The class gives the subclass its errno names (FileNotFoundError, ...).
+      const pybind11::object error = errorClass(code, failure.reason, path);
+      PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     }
   });
 }

@@ -10,11 +10,15 @@ namespace korvane::python {
 
 // format: a format's name, or None for the one the output's extension
 // chooses; rows: None or the row limit. A request korvane-convert refuses
-// raises ValueError with its words; a failed conversion throws
+// raises ValueError in the words of the keyword arguments; a failed conversion throws
 // ConversionFailure. progress (None or a callable) is called with the
 // percent, with the GIL, on the calling thread, whenever it changed.
-void ConvertCapture(const std::string& input, const std::string& output,
-                    const pybind11::object& format, bool overwrite, const pybind11::object& rows,
-                    bool whole, bool wavVolts, const pybind11::object& progress);
+// Returns what was written: "format", "samples", "rows" (None for formats
+// without rows), "window" (start, stop) and "cut_at_cap". When the call
+// raises, the output is as it was (OutputSnapshot).
+pybind11::dict ConvertCapture(const std::string& input, const std::string& output,
+                              const pybind11::object& format, bool overwrite,
+                              const pybind11::object& rows, bool whole, bool wavVolts,
+                              const pybind11::object& progress);
 
 }  // namespace korvane::python

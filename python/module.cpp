@@ -19,6 +19,8 @@ PYBIND11_MODULE(_korvane, module) {
              "The record's fields and the arrays of the samples start:stop.");
   module.def("describe", &korvane::python::DescribeCapture, py::arg("path"), py::arg("whole"),
              "The record's fields without its samples.");
+  module.def("report", &korvane::python::ReportCapture, py::arg("path"), py::arg("whole"),
+             "The header report of --info --json: its fields as one JSON object.");
   module.def("convert", &korvane::python::ConvertCapture, py::arg("input"), py::arg("output"),
              py::arg("format"), py::arg("overwrite"), py::arg("rows"), py::arg("whole"),
              py::arg("wav_volts"), py::arg("progress"),

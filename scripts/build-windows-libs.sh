@@ -16,6 +16,7 @@
 # Run by scripts/setup.sh (root: it adds a deb-src entry and writes the cache).
 # Usage: scripts/build-windows-libs.sh
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 scripts_dir=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$scripts_dir")
 root=${KORVANE_WINDOWS_LIBS_ROOT:-/var/cache/korvane-windows-libs}

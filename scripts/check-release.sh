@@ -7,8 +7,8 @@
 #    completion know it, the Python package korvane imports and loads it;
 #    then the package is purged, and none of its paths may be left;
 #  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
-#    characters, and both .exe files run from there under Wine with nothing
-#    else beside them. Where Wine cannot run 32-bit programs, the x86_64
+#    characters, and the three .exe files run from there under Wine with
+#    nothing else beside them. Where Wine cannot run 32-bit programs, the x86_64
 #    build's programs are run from the same folder layout instead, loudly;
 #  - both zips (win32 and win64), each with the demo waveform: unpacked into
 #    a folder named in Chinese and
@@ -17,6 +17,7 @@
 #    compare_format_files.py), and refuses mat.
 # Usage: scripts/check-release.sh   (after scripts/release.sh)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
@@ -161,12 +162,13 @@ top="$folder/$(basename "$zip" .zip)"
 listing=$(cd "$top" && find . -type f -not -path './docs/*' | sort | tr '\n' ' ')
 # The programs, the documents, the licences of the libraries linked in and
 # the relink kit for libsndfile; and the README's pages, as in the sources.
-expected_listing="./Korvane.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./demo.wfm ./korvane-convert.exe \
+expected_listing="./Korvane.exe ./KorvaneConvert.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./demo.wfm ./korvane-convert.exe \
 ./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
 ./licenses/libxlsxwriter/copyright ./licenses/libxlsxwriter/libxlsxwriter-wide-open.patch \
 ./licenses/nlohmann-json/copyright ./licenses/sources.txt ./licenses/zlib/copyright \
-./relink/RELINK.txt ./relink/korvane-convert.a ./relink/main.obj "
+./relink/KorvaneConvert.a ./relink/KorvaneConvert.res ./relink/RELINK.txt \
+./relink/converter_app.obj ./relink/korvane-convert.a ./relink/main.obj ./relink/win_main_wide.obj "
 if [[ $listing == "$expected_listing" ]]; then
   pass "zip holds $listing"
 else
@@ -177,7 +179,7 @@ if diff -r docs "$top/docs" >/dev/null; then
 else
   fail "zip's docs/ differs from the sources'"
 fi
-for exe in Korvane.exe korvane-convert.exe; do
+for exe in Korvane.exe KorvaneConvert.exe korvane-convert.exe; do
   format=$(i686-w64-mingw32-objdump -f "$top/$exe" | sed -n 's/.*file format //p')
   foreign=$(i686-w64-mingw32-objdump -p "$top/$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
     grep -vxE '(kernel32|user32|gdi32|comctl32|comdlg32|ole32|oleaut32|shell32|advapi32|msvcrt|shlwapi)\.dll' |
@@ -188,6 +190,11 @@ done
 python3 tests/windows/check_exe.py i686 "$top/Korvane.exe" "$version" >"$work/check_exe.log" ||
   { cat "$work/check_exe.log"; fail "check_exe.py i686 Korvane.exe"; }
 grep -q ' 0 failed' "$work/check_exe.log" && pass "Korvane.exe resources, version block $version"
+python3 tests/windows/check_converter_exe.py i686 "$top/KorvaneConvert.exe" "$version" \
+  >"$work/check_converter_exe.log" ||
+  { cat "$work/check_converter_exe.log"; fail "check_converter_exe.py i686 KorvaneConvert.exe"; }
+grep -q ' 0 failed' "$work/check_converter_exe.log" &&
+  pass "KorvaneConvert.exe resources: manifest, both languages' texts, version block $version"
 
 # A Chinese Windows: the programs take their arguments in the ANSI code page,
 # which is GBK (936) there and under Wine in the zh_CN.UTF-8 locale.
@@ -202,17 +209,19 @@ if command -v wine >/dev/null && [[ $(cd "$top" && timeout 300 wine ./korvane-co
 else
   echo "******************************************************************************"
   echo "* 32-bit Wine cannot run the zip's programs on this machine: checking the    *"
-  echo "* x86_64 build's Korvane.exe and korvane-convert.exe in the same layout.     *"
+  echo "* x86_64 build's programs in the same layout.                                *"
   echo "******************************************************************************"
   x64=${KORVANE_X64_BUILD:-build/windows-x64}
-  if [[ ! -f $x64/app/Korvane.exe || ! -f $x64/cli/korvane-convert.exe ]]; then
+  if [[ ! -f $x64/app/Korvane.exe || ! -f $x64/converter_window/KorvaneConvert.exe ||
+        ! -f $x64/cli/korvane-convert.exe ]]; then
     cmake --preset windows-x64 >/dev/null
-    cmake --build --preset windows-x64 --target Korvane korvane-convert >/dev/null
+    cmake --build --preset windows-x64 --target Korvane KorvaneConvert korvane-convert >/dev/null
   fi
   run_dir="$work/发布 测试 Korvane x64/$(basename "$top")"
   mkdir -p "$run_dir"
   cp "$top"/* "$run_dir/"
-  cp "$x64/app/Korvane.exe" "$x64/cli/korvane-convert.exe" "$run_dir/"
+  cp "$x64/app/Korvane.exe" "$x64/converter_window/KorvaneConvert.exe" \
+    "$x64/cli/korvane-convert.exe" "$run_dir/"
   loader=/usr/lib/wine/wine64
 fi
 
@@ -227,28 +236,40 @@ else
   fail "korvane-convert.exe in '$run_dir'"
 fi
 
-# Korvane.exe on a virtual display: its main dialog must come up.
+# The two window programs on a virtual display: each window must come up
+# (the converter window with the demo given as on a drop onto its icon).
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
 export DISPLAY=":$(head -n 1 "$work/display")"
 # The wineserver that the conversions above started has no display: a
 # program started while it lingers gets no window driver and ends at once.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-(cd "$run_dir" && exec "$loader" Korvane.exe) >/dev/null 2>&1 &
-korvane_pid=$!
-shown=
-for _ in $(seq 120); do
-  if xdotool search --name '^Korvane$' >/dev/null 2>&1; then shown=1; break; fi
-  kill -0 "$korvane_pid" 2>/dev/null || break
-  sleep 1
+for exe in Korvane.exe KorvaneConvert.exe; do
+  if [[ $exe == Korvane.exe ]]; then
+    title=Korvane arguments=()
+  else
+    title="Korvane Convert" arguments=("演示 波形.wfm")
+  fi
+  (cd "$run_dir" && exec "$loader" "$exe" "${arguments[@]}") >"$work/program.log" 2>&1 &
+  program_pid=$!
+  shown=
+  for _ in $(seq 120); do
+    if xdotool search --name "^$title\$" >/dev/null 2>&1; then shown=1; break; fi
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 1
+  done
+  if [[ -n $shown ]]; then pass "$exe opens its window from '$run_dir'"
+  else
+    tr -d '\r' <"$work/program.log" | tail -n 20
+    fail "$exe from '$run_dir' showed no window within 2 minutes"
+  fi
+  wineserver -k 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 done
-if [[ -n $shown ]]; then pass "Korvane.exe opens its dialog from '$run_dir'"
-else fail "Korvane.exe from '$run_dir' showed no dialog within 2 minutes"; fi
-wineserver -k 2>/dev/null || true
-wait "$korvane_pid" 2>/dev/null || true
-wineserver -w 2>/dev/null || true
 
 # --- every format from both zips ----------------------------------------------
 # Code page 936 holds both the Chinese and the Cyrillic of the folder's name.

@@ -8,6 +8,7 @@
 # processor model, through a wrapper they are given (KORVANE_CLI).
 #   scripts/emulated-cpu-tests.sh [BUILD_DIR] [GTEST_FILTER]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/native}")
 filter=${2:-}

@@ -3,13 +3,15 @@
 # (build/release/...) without tests or benchmarks:
 #   dist/korvane_<version>_<arch>.deb   korvane-convert, its manual page and
 #                                       bash completion, for Debian
-#   dist/Korvane-<version>-win32.zip    the 32-bit Korvane.exe and
+#   dist/Korvane-<version>-win32.zip    the 32-bit Korvane.exe,
+#                                       KorvaneConvert.exe and
 #                                       korvane-convert.exe, README, LICENSE,
 #                                       THIRD-PARTY.md, the licences of the
 #                                       libraries linked in, the relink kit
 #   dist/Korvane-<version>-win64.zip    the same, 64-bit
 # scripts/check-release.sh then installs and runs what is in dist/.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 jobs=${KORVANE_JOBS:-$(nproc)}

@@ -1,59 +1,77 @@
 #!/usr/bin/env bash
-# Makes the relink kit of a Windows korvane-convert.exe: everything its link
-# took but libsndfile, so that a user can link the program again with a
-# libsndfile of their own (what the LGPL asks of a program linked with it
-# statically). Writes into OUT_DIR:
+# Makes the relink kit of the Windows korvane-convert.exe and
+# KorvaneConvert.exe: everything their links took but libsndfile, so that a
+# user can link each program again with a libsndfile of their own (what the
+# LGPL asks of a program linked with it statically). Writes into OUT_DIR:
 #   korvane-convert.a   our object code and the other libraries it links
 #                       (libxlsxwriter, libdeflate, zlib), in one archive
-#   main.obj            the program's entry (wmain)
-#   RELINK.txt          the command, and where libsndfile's source is
+#   main.obj            its entry (wmain)
+#   KorvaneConvert.a    the same for the converter window
+#   converter_app.obj, win_main_wide.obj, KorvaneConvert.res
+#                       its application object, entry and resources
+#   RELINK.txt          the commands, and where libsndfile's source is
 # Run by the install step of a Windows build (cmake/packaging.cmake), after
 # the program is linked.
 #   scripts/relink-kit.sh BUILD_DIR OUT_DIR LIBS_KEY_DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 build=$(realpath "$1")
 out=$2
 key_dir=$3
 mkdir -p "$out"
 
-# The program's link command, as the build ran it.
-command=$(cd "$build" && ninja -t commands cli/korvane-convert.exe | tail -n 1)
-compiler=$(echo "$command" | sed -E 's/^: && ([^ ]+) .*/\1/')
-host=$(basename "$compiler" | sed -E 's/-g\+\+.*//')
-objects=() archives=() system=()
-for word in $command; do
-  case $word in
-    *main.cpp.obj) objects+=("$build/$word" main.obj) ;;
-    */libsndfile.a) ;;
-    *.a) [[ $word == *.dll.a ]] || archives+=("$([[ $word == /* ]] && echo "$word" || echo "$build/$word")") ;;
-    -l*) system+=("$word") ;;
-  esac
-done
-for ((i = 0; i < ${#objects[@]}; i += 2)); do cp "${objects[i]}" "$out/${objects[i + 1]}"; done
+# Each program's link command, as the build ran it: its objects (the
+# entry, the application object, the resources) copied as they are, every
+# archive but libsndfile's into one archive of the program's name.
+# Sets: compiler, host, and for the text below commands (one line each).
+commands=()
+kit() {  # TARGET NAME
+  local command word objects=() archives=() system=() flags
+  command=$(cd "$build" && ninja -t commands "$1" | tail -n 1)
+  compiler=$(echo "$command" | sed -E 's/^: && ([^ ]+) .*/\1/')
+  host=$(basename "$compiler" | sed -E 's/-g\+\+.*//')
+  for word in $command; do
+    case $word in
+      *.cpp.obj) objects+=("$(basename "$word" .cpp.obj).obj"); cp "$build/$word" "$out/${objects[-1]}" ;;
+      *.rc.res) objects+=("$(basename "$word" .rc.res).res"); cp "$build/$word" "$out/${objects[-1]}" ;;
+      */libsndfile.a) ;;
+      *.a) [[ $word == *.dll.a ]] || archives+=("$([[ $word == /* ]] && echo "$word" || echo "$build/$word")") ;;
+      -l*) system+=("$word") ;;
+    esac
+  done
 
-# One archive of them all (ar's MRI script), its symbols stripped of debug
-# sections only: the linker looks through one archive until nothing more
-# resolves, so their order no longer matters.
-rm -f "$out/korvane-convert.a"
-{
-  echo "create $out/korvane-convert.a"
-  for archive in "${archives[@]}"; do echo "addlib $archive"; done
-  echo "save"
-  echo "end"
-} | "$host-ar" -M
-"$host-strip" --strip-debug "$out/korvane-convert.a"
+  # One archive of them all (ar's MRI script), its symbols stripped of
+  # debug sections only: the linker looks through one archive until nothing
+  # more resolves, so their order no longer matters.
+  rm -f "$out/$2.a"
+  {
+    echo "create $out/$2.a"
+    for archive in "${archives[@]}"; do echo "addlib $archive"; done
+    echo "save"
+    echo "end"
+  } | "$host-ar" -M
+  "$host-strip" --strip-debug "$out/$2.a"
 
-# The i686 build's arithmetic, and the wide entry point (wmain).
-flags=$(echo "$command" | grep -oE -- '-msse2 -mfpmath=sse|-municode' | tr '\n' ' ' | sed 's/ $//' || true)
+  # The i686 build's arithmetic, the window program's subsystem, and the
+  # wide entry point (wmain, wWinMain).
+  flags=$(echo "$command" | grep -oE -- '-msse2 -mfpmath=sse|-mwindows|-municode' | tr '\n' ' ' |
+    sed 's/ $//' || true)
+  commands+=("  $(basename "$compiler") ${flags:+$flags }-static -o $2.exe \\
+    ${objects[*]} $2.a libsndfile.a \\
+    ${system[*]}")
+}
+kit cli/korvane-convert.exe korvane-convert
+kit converter_window/KorvaneConvert.exe KorvaneConvert
+
 libsndfile=$(sed -n 's/^libsndfile \([^ ]*\) \(.*\)/\1 \2/p' "$key_dir/sources.txt")
 cat >"$out/RELINK.txt" <<EOF
-Relinking korvane-convert.exe with another libsndfile
-=====================================================
+Relinking korvane-convert.exe and KorvaneConvert.exe with another libsndfile
+===========================================================================
 
-korvane-convert.exe contains libsndfile, linked statically. libsndfile is
-under the GNU Lesser General Public License 2.1 (licenses/libsndfile/COPYING):
-you may change it and link the program again with your version. This folder
-holds everything else the program is made of.
+korvane-convert.exe and KorvaneConvert.exe contain libsndfile, linked
+statically. libsndfile is under the GNU Lesser General Public License 2.1
+(licenses/libsndfile/COPYING): you may change it and link the programs again
+with your version. This folder holds everything else they are made of.
 
 libsndfile's source: the Debian source package libsndfile, version
 ${libsndfile%% *}
@@ -65,10 +83,10 @@ $host-gcc-posix. On Debian: apt-get source libsndfile=${libsndfile%% *}
 Build your libsndfile.a the same way, then, with Debian's mingw-w64
 compilers (g++-mingw-w64-*-posix):
 
-  $(basename "$compiler") ${flags:+$flags }-static -o korvane-convert.exe \\
-    main.obj korvane-convert.a libsndfile.a \\
-    ${system[*]}
+${commands[0]}
 
-korvane-convert.a holds Korvane's own code (MIT, see LICENSE), and the
-libraries libxlsxwriter, libdeflate and zlib (licenses/).
+${commands[1]}
+
+korvane-convert.a and KorvaneConvert.a hold Korvane's own code (MIT, see
+LICENSE), and the libraries libxlsxwriter, libdeflate and zlib (licenses/).
 EOF

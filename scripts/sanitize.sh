@@ -4,6 +4,7 @@
 # converter they start) under ThreadSanitizer; the tsan test preset holds
 # that filter.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 for preset in asan tsan; do

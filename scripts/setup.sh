@@ -7,6 +7,7 @@
 # nothing of the machine themselves but the release check, which installs
 # and removes the .deb (scripts/check-release.sh).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 
 packages=(
   cmake ninja-build g++ git
@@ -20,7 +21,7 @@ packages=(
   python3-pandas python3-openpyxl libreoffice-calc-nogui poppler-utils
   nlohmann-json3-dev libdeflate-dev libmatio-dev libsndfile1-dev
   python3-numpy python3-scipy python3-h5py python3-soundfile sox sigrok-cli pulseview
-  python3-dev pybind11-dev python3-pytest
+  python3-dev pybind11-dev python3-pytest mypy
   octave
 )
 

@@ -6,6 +6,7 @@
 # check installs and removes the .deb. Every script is run with bash, so that
 # one that has lost its run bit fails or runs, never is left out.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 echo "== setup: changes the machine (scripts/setup.sh): Debian packages and apt"
@@ -20,8 +21,9 @@ for preset in native windows-x64 windows-i686; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# With the Python package's tests (python.pytest) and the layout check
-# (style.clang_format) in the same summary.
+# With the Python package's tests (python.pytest, again on NumPy alone as
+# python.pytest_pure, and python.package: pip into a fresh venv, a wheel,
+# mypy) and the layout check (style.clang_format) in the same summary.
 echo "== native tests"
 ctest --preset native -j "$jobs"
 

@@ -8,6 +8,7 @@
 # (pngquant) and recompressed (optipng), so the repository stays small.
 #   scripts/update-pictures.sh [NATIVE_BUILD] [WINDOWS_BUILD]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/failed-command.sh"
 cd "$(dirname "$0")/.."
 native=${1:-build/native}
 windows=${2:-build/windows-x64}
@@ -47,16 +48,24 @@ echo "$images/demo-plot.svg ($(wc -c <"$images/demo-plot.svg") bytes)"
 work=$(mktemp -d)
 trap 'tmux kill-session -t korvane-pictures 2>/dev/null || true; rm -rf "$work"' EXIT
 "$native/tools/make-large-wave" "$work/cap1.wfm" 268435456 16 >/dev/null
+# The pane's command leaves the file "ended" once the converter has ended.
 tmux new-session -d -s korvane-pictures -x 100 -y 6 \
-  "cd '$work' && '$(realpath "$converter")' cap1.wfm -o cap1.csv; sleep 30"
-sleep 0.6
-running=$(tmux capture-pane -p -t korvane-pictures | sed '/^$/d')
-for _ in $(seq 1 120); do
-  [[ -f $work/cap1.csv ]] && ! pgrep -f "$converter cap1.wfm" >/dev/null && break
-  sleep 0.5
+  "cd '$work' && '$(realpath "$converter")' cap1.wfm -o cap1.csv; touch ended; sleep 30"
+pane() { tmux capture-pane -p -t korvane-pictures | sed '/^$/d'; }
+# Half-way: the first line whose bar is past a third.
+running=
+for _ in $(seq 1 600); do
+  running=$(pane)
+  [[ $running =~ \ ([4-9][0-9])% ]] && break
+  [[ -e $work/ended ]] && break
+  sleep 0.1
 done
-sleep 0.5
-finished=$(tmux capture-pane -p -t korvane-pictures | sed '/^$/d')
+for _ in $(seq 1 600); do
+  [[ -e $work/ended ]] && break
+  sleep 0.1
+done
+[[ -e $work/ended ]] || { echo "update-pictures: the converter in tmux did not end within a minute" >&2; exit 1; }
+finished=$(pane)
 {
   echo '$ korvane-convert cap1.wfm -o cap1.csv'
   echo "$running" | tail -n 1

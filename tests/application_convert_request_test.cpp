@@ -110,7 +110,7 @@ TEST_F(ConvertRequestTest, FailuresAreTypedAndWorded) {
       {"a missing module and input", "csv", &missingModule, "none.wfm", "z.csv",
        FailureKind::kModule, 0, "korvane-missing.so", "cannot load the csv writer (", false},
       {"a cancelled conversion", "csv", nullptr, "in.wfm", "c.csv", FailureKind::kCancelled, 0,
-       "c.csv", "interrupted (" + dir_.file("c.csv") + " was left as it was)", true, true},
+       "c.csv", "interrupted", true, true},
       {"no sample rate for a wav", "wav", nullptr, "no-rate.wfm", "r.wav",
        FailureKind::kUnsuitableInput, 0, "no-rate.wfm", "no sample rate: ", true},
   };

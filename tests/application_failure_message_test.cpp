@@ -27,7 +27,11 @@ TEST(FailureMessage, EachFailureHasItsReason) {
   } cases[] = {
       {Result(ConversionStatus::kInputOpenFailed, ENOENT), "cannot open: " + missing},
       {Result(ConversionStatus::kInputOpenFailed), "cannot open"},
+      {Result(ConversionStatus::kInputOpenFailed, EINTR), "interrupted"},
       {Result(ConversionStatus::kInputReadFailed, EIO), "cannot read: " + SystemReason(EIO)},
+      // A pipe's temporary copy on a full disk: a write failed, not a read.
+      {Result(ConversionStatus::kStreamCopyFailed, ENOSPC),
+       "cannot write the temporary copy of the stream: " + full},
       {Result(ConversionStatus::kInputTooShort, 0, 120),
        "120 bytes, shorter than the 200-byte header"},
       {Result(ConversionStatus::kInputTooShort, 0, 1), "1 byte, shorter than the 200-byte header"},
@@ -67,7 +71,7 @@ TEST(FailureMessage, EachFailureHasItsReason) {
             "the file shrank while it was read (from 400200 bytes to 140200 bytes)" + rest);
 }
 
-TEST(FailureMessage, NewFilesSayTheEarlierFileWasKept) {
+TEST(FailureMessage, NewFilesSayTheEarlierFileWasKeptOnlyWhereThereWasOne) {
   const struct {
     ConversionResult result;
     std::string reason;
@@ -85,6 +89,22 @@ TEST(FailureMessage, NewFilesSayTheEarlierFileWasKept) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureReason(c.result, "t.xlsx", false), c.reason);
+  }
+  // No file had the name: nothing was kept, and nothing is said of it.
+  const struct {
+    ConversionResult result;
+    std::string reason;
+  } absent[] = {
+      {Result(ConversionStatus::kOutputWriteFailed, ENOSPC),
+       "cannot write t.xlsx: " + SystemReason(ENOSPC)},
+      {Result(ConversionStatus::kOutputWriteFailed, EFBIG),
+       "cannot write t.xlsx: " + SystemReason(EFBIG)},
+      {Result(ConversionStatus::kCancelled), "interrupted"},
+      {Result(ConversionStatus::kOutputWriteFailed, EEXIST),
+       "t.xlsx exists: give --overwrite to replace it"},
+  };
+  for (const auto& c : absent) {
+    EXPECT_EQ(FailureReason(c.result, "t.xlsx", false, false), c.reason);
   }
   // An appended table that meets EEXIST is an ordinary open failure.
   EXPECT_EQ(FailureReason(Result(ConversionStatus::kOutputOpenFailed, EEXIST), "t.csv"),

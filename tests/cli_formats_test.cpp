@@ -700,10 +700,100 @@ TEST(CliFormats, WorkbookWhosePartsCannotBeWrittenFails) {
   const int status = std::system((run + "100" + convert + " 2>err").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix +
-                                                "cap1.wfm: cannot write cap1.xlsx: File too large "
-                                                "(cap1.xlsx was left as it was)\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("err")),
+            kPrefix + "cap1.wfm: cannot write cap1.xlsx: File too large\n");
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap1.wfm", "err"}));
+}
+
+// Past a file size limit, with SIGXFSZ as the shell leaves it (its default
+// would end the converter mid-write without a word): the output fails with
+// the system's words as on a full disk, an appended table is cut back to
+// its earlier bytes, and no new or temporary file stays. A stream's
+// temporary copy meets the limit first, and says so.
+TEST(CliFormats, FileSizeLimitFailsAsAFullDiskDoes) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap1.wfm"), WaveWithSamples(200000));
+  const std::string tooLarge = ": File too large";
+  // The format named in the options, where the build may lack its writer.
+  const struct {
+    std::string options;
+    std::string input;
+    std::string reason;
+    const char* format;
+  } cases[] = {
+      {"-o t.txt", "cap1.wfm", "cannot write t.txt" + tooLarge + " (nothing was appended)",
+       "table"},
+      {"-f csv", "cap1.wfm", "cannot write cap1.csv" + tooLarge, "csv"},
+      {"-f npz", "cap1.wfm", "cannot write cap1.npz" + tooLarge, "npz"},
+      {"-f mat", "cap1.wfm", "cannot write cap1.mat" + tooLarge, "mat"},
+      {"-f sr", "cap1.wfm", "cannot write cap1.sr" + tooLarge, "sr"},
+      {"-f wav", "cap1.wfm", "cannot write cap1.wav" + tooLarge, "wav"},
+      {"-f xlsx", "cap1.wfm", "cannot write cap1.xlsx" + tooLarge, "xlsx"},
+      {"--plot cap1.svg", "cap1.wfm", "cannot write cap1.svg" + tooLarge, "table"},
+      {"-f npz", "pipe.wfm", "cannot write the temporary copy of the stream" + tooLarge, "npz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + " " + c.input);
+    if (!application::FormatNamed(c.format)->inThisBuild()) continue;
+    // A table begun earlier: the only other file a table is appended to.
+    WriteWholeFile(dir.file("t.txt"), "ProID,Info,,time,Vol.,\nEARLIER\n");
+    int status = 0;
+    {
+      std::unique_ptr<FedPipe> pipe;
+      if (c.input == "pipe.wfm") {
+        pipe = std::make_unique<FedPipe>(dir.file("pipe.wfm"), WaveWithSamples(200000), 0);
+      }
+      const std::string command = "cd '" + dir.path().string() + "' && ulimit -f 20 && exec '" +
+                                  testing::CliProgram() + "' -q " + c.options + " " + c.input +
+                                  " 2>err";
+      status = std::system(command.c_str());
+    }
+    std::filesystem::remove(dir.file("pipe.wfm"));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + c.input + ": " + c.reason + "\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("t.txt")), "ProID,Info,,time,Vol.,\nEARLIER\n");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap1.wfm", "err", "t.txt"}));
+  }
+}
+
+// An endless stream is read no further than a conversion reads it: the
+// report and the picture end, and say that more followed, not how much.
+TEST(CliFormats, EndlessStreamIsReadOnlyAsFarAsTheCap) {
+  ScratchDir dir;
+  const std::string note = "a stream that goes on past the sample bytes read";
+  const struct {
+    std::string options;
+    std::vector<std::string> out;  // lines or parts of them
+    std::string err;
+  } cases[] = {
+      {"--info",
+       {"  Sample Count       134217728 (the first 268435456 sample bytes; the bytes after them "
+        "are left out)\n",
+        "  File Size          unknown (" + note + ")\n"},
+       ""},
+      {"--info --json",
+       {"\"File Size\": {\"text\": \"unknown\", \"value\": null, \"unit\": \"bytes\", "
+        "\"note\": \"" +
+        note + "\"}"},
+       ""},
+      {"--plot zero.svg",
+       {},
+       kPrefix + "/dev/zero: warning: only the first 268435456 sample bytes (134217728 samples) "
+                 "were drawn; the bytes after them were left out (--whole reads them all)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    // A minute is plenty: a run that reads to the end never ends.
+    const std::string command = "cd '" + dir.path().string() + "' && exec timeout 60 '" +
+                                testing::CliProgram() + "' " + c.options + " /dev/zero >out 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = ReadWholeFile(dir.file("out"));
+    for (const std::string& part : c.out) EXPECT_NE(out.find(part), std::string::npos) << out;
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), c.err);
+  }
 }
 
 // The size of the file process child has open in folder (on Linux an

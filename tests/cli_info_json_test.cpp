@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "application/report_json.h"
 #include "cli/info_json.h"
 
 namespace korvane::cli {
@@ -33,7 +34,7 @@ TEST(InfoJson, StringsAreEscapedAsJsonRequires) {
        "\"5 \xC2\xB5s \xE2\x80\xA8 \xF0\x9F\x93\x88\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(JsonString(c.text), c.json);
+    EXPECT_EQ(application::JsonString(c.text), c.json);
   }
 }
 

@@ -23,6 +23,10 @@
 #include "tests/test_support.h"
 #include "tools/wave_file_builder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace korvane {
 namespace {
 
@@ -356,6 +360,37 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
 }
 #endif
 
+#ifndef _WIN32
+// Ctrl-C while the converter waits for a named pipe's writer (in open) ends
+// it as an interrupt: the batch stops, nothing is written.
+TEST(CliConvert, InterruptWhileWaitingForAPipesWriterEndsTheProgram) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.wfm").c_str(), 0600), 0);
+  WriteWholeFile(dir.file("second.wfm"), WaveWithSamples(5));
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string program = testing::CliProgram();
+  const std::vector<std::string> arguments = {"pipe.wfm", "second.wfm", "-o", "out.csv"};
+  const std::vector<char*> argv = testing::ArgumentVector(program, arguments);
+  const pid_t child = ::fork();
+  if (child == 0) testing::ExecCli(argv, dir.path().string(), err, err);
+  ::close(err);
+  ASSERT_GT(child, 0);
+  // Where the kernel shows it: waiting in the pipe's open for a writer.
+  const std::string waitChannel = "/proc/" + std::to_string(child) + "/wchan";
+  bool waiting = false;
+  for (int wait = 0; wait < 2000 && !waiting; ++wait) {
+    waiting = ReadWholeFile(waitChannel) == "wait_for_partner";
+    if (!waiting) ::usleep(5000);
+  }
+  ::kill(child, waiting ? SIGINT : SIGKILL);
+  const int exitCode = testing::ExitCodeOf(child);
+  if (!waiting) GTEST_SKIP() << "the kernel does not show where the converter waits";
+  EXPECT_EQ(exitCode, 130);
+  EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + "pipe.wfm: interrupted\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.csv")));
+}
+#endif
+
 #ifdef _WIN32
 TEST(CliConvert, WildcardsAreExpandedOnWindows) {
   ScratchDir dir;
@@ -433,22 +468,23 @@ TEST(CliInfo, TextUsesTheTableWordingAndValues) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "cap.wfm\n"
-            "  Record Length     1000.000000 Points\n"
-            "  Sample Interval   1.000000e-006 s\n"
-            "  Trigger Time      1.234500e-009 S\n"
-            "  Source            CH2\n"
-            "  Vertical Units    V/grid\n"
-            "  Vertical Scale    5.000000e+000 V/grid\n"
-            "  Vertical Offset   0.000000e+000\n"
-            "  Horizontal Units  s/grid\n"
-            "  Horizontal Scale  1.000000e-003 s/grid\n"
-            "  Probe Atten       1.000000e+001\n"
-            "  Sample Width      16 bits\n"
-            "  Sample Count      12\n"
-            "  Span              500 (from 0 to 499)\n"
-            "  Time Step         1.000000e-005 s (between two rows of the table)\n"
-            "  Amplitude Step    1.000000e-001 V (per sample count)\n"
-            "  File Size         224 bytes\n");
+            "  Record Length      1000.000000 Points\n"
+            "  Sample Interval    1.000000e-006 s\n"
+            "  Trigger Time       1.234500e-009 S\n"
+            "  Source             CH2\n"
+            "  Vertical Units     V/grid\n"
+            "  Vertical Scale     5.000000e+000 V/grid\n"
+            "  Vertical Offset    0.000000e+000\n"
+            "  Horizontal Units   s/grid\n"
+            "  Horizontal Scale   1.000000e-003 s/grid\n"
+            "  Probe Atten        1.000000e+001\n"
+            "  Sample Width       16 bits\n"
+            "  Sample Count       12\n"
+            "  Span               500 (from 0 to 499)\n"
+            "  Time Step          1.000000e-005 s (between two rows of the table)\n"
+            "  Amplitude Step     1.000000e-001 V (per sample count)\n"
+            "  File Size          224 bytes\n"
+            "  Samples Truncated  no\n");
 
   // Every labelled row of the table shows the same value text in --info.
   const std::string table = CoreTable(wave);
@@ -484,30 +520,31 @@ TEST(CliInfo, JsonForScriptsWithFailuresAsEntries) {
       "  {\n"
       "    \"file\": \"cap.wfm\",\n"
       "    \"Record Length\": {"
-      "\"text\": \"1000.000000 Points\", \"value\": 1000.000000, \"unit\": \"Points\"},\n"
+      "\"text\": \"1000.000000 Points\", \"value\": 1000.0, \"unit\": \"Points\"},\n"
       "    \"Sample Interval\": {"
-      "\"text\": \"1.000000e-006 s\", \"value\": 1.000000e-006, \"unit\": \"s\"},\n"
+      "\"text\": \"1.000000e-006 s\", \"value\": 9.999999974752427e-07, \"unit\": \"s\"},\n"
       "    \"Trigger Time\": {"
-      "\"text\": \"1.234500e-009 S\", \"value\": 1.234500e-009, \"unit\": \"s\"},\n"
+      "\"text\": \"1.234500e-009 S\", \"value\": 1.2344999467117646e-09, \"unit\": \"s\"},\n"
       "    \"Source\": {\"text\": \"CH2\"},\n"
       "    \"Vertical Units\": {\"text\": \"V/grid\"},\n"
       "    \"Vertical Scale\": {"
-      "\"text\": \"5.000000e+000\", \"value\": 5.000000e+000, \"unit\": \"V/grid\"},\n"
-      "    \"Vertical Offset\": {\"text\": \"0.000000e+000\", \"value\": 0.000000e+000},\n"
+      "\"text\": \"5.000000e+000\", \"value\": 5.0, \"unit\": \"V/grid\"},\n"
+      "    \"Vertical Offset\": {\"text\": \"0.000000e+000\", \"value\": 0.0},\n"
       "    \"Horizontal Units\": {\"text\": \"s/grid\"},\n"
       "    \"Horizontal Scale\": {"
-      "\"text\": \"1.000000e-003\", \"value\": 1.000000e-003, \"unit\": \"s/grid\"},\n"
-      "    \"Probe Atten\": {\"text\": \"1.000000e+001\", \"value\": 1.000000e+001},\n"
+      "\"text\": \"1.000000e-003\", \"value\": 0.001, \"unit\": \"s/grid\"},\n"
+      "    \"Probe Atten\": {\"text\": \"1.000000e+001\", \"value\": 10.0},\n"
       "    \"Sample Width\": {\"text\": \"16 bits\", \"value\": 16, \"unit\": \"bits\"},\n"
       "    \"Sample Count\": {\"text\": \"12\", \"value\": 12},\n"
       "    \"Span\": {\"text\": \"500\", \"value\": 500, \"note\": \"from 0 to 499\"},\n"
       "    \"Time Step\": {"
-      "\"text\": \"1.000000e-005\", \"value\": 1.000000e-005, \"unit\": \"s\""
+      "\"text\": \"1.000000e-005\", \"value\": 1e-05, \"unit\": \"s\""
       ", \"note\": \"between two rows of the table\"},\n"
       "    \"Amplitude Step\": {"
-      "\"text\": \"1.000000e-001\", \"value\": 1.000000e-001, \"unit\": \"V\""
+      "\"text\": \"1.000000e-001\", \"value\": 0.1, \"unit\": \"V\""
       ", \"note\": \"per sample count\"},\n"
-      "    \"File Size\": {\"text\": \"224\", \"value\": 224, \"unit\": \"bytes\"}\n"
+      "    \"File Size\": {\"text\": \"224\", \"value\": 224, \"unit\": \"bytes\"},\n"
+      "    \"Samples Truncated\": {\"text\": \"no\", \"value\": false}\n"
       "  },\n"
       "  {\n"
       "    \"file\": \"gone.wfm\",\n"
@@ -517,7 +554,7 @@ TEST(CliInfo, JsonForScriptsWithFailuresAsEntries) {
   // Non-finite numbers are null (JSON has no infinity), the text keeps the
   // table's marker.
   for (const char* expected :
-       {"\"Record Length\": {\"text\": \"0.000000 Points\", \"value\": 0.000000,",
+       {"\"Record Length\": {\"text\": \"0.000000 Points\", \"value\": 0.0,",
         "\"Time Step\": {\"text\": \"1.#INF00e+000\", \"value\": null, \"unit\": \"s\",",
         "\"Source\": {\"text\": \"\", \"note\": \"source code 7 has no name\"}",
         "\"Vertical Units\": {\"text\": \"A/grid\"}", "\"Sample Width\": {\"text\": \"32 bits\"",

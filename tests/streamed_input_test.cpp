@@ -3,6 +3,7 @@
 // errors part-way, which must roll the output back like write errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +85,34 @@ std::unique_ptr<WaveInput> OpenPlanned(const char* path, int* error) {
   std::unique_ptr<WaveInput> real = OpenFileWaveInput(path, error);
   if (!real) return nullptr;
   return std::make_unique<PlannedInput>(std::move(real));
+}
+
+// A stream without end: the header of a 16-bit wave, then zeros, its size
+// unknown. It sets g_stopEndless at its read number g_stopAt (-1: never).
+std::atomic<bool> g_stopEndless{false};
+int g_stopAt = -1;
+
+class EndlessInput final : public WaveInput {
+ public:
+  int Read(unsigned char* out, std::size_t size, std::size_t* got) override {
+    if (reads_++ == g_stopAt) g_stopEndless = true;
+    for (std::size_t i = 0; i < size; ++i, ++position_) {
+      out[i] = position_ < header_.size() ? static_cast<unsigned char>(header_[position_]) : 0;
+    }
+    *got = size;
+    return 0;
+  }
+  int Seek(std::int64_t) override { return ESPIPE; }
+  std::int64_t Size() override { return -1; }
+
+ private:
+  const std::string header_ = Wave(0);
+  std::size_t position_ = 0;
+  int reads_ = 0;
+};
+
+std::unique_ptr<WaveInput> OpenEndless(const char*, int*) {
+  return std::make_unique<EndlessInput>();
 }
 
 enum class Format { kTable, kPlainCsv, kSummary };
@@ -323,6 +352,44 @@ TEST(StreamedInput, ReadErrorPartWayFailsWithItsReasonAndRestoresTheOutput) {
       }
     }
   }
+}
+
+// An endless stream is read as far as the limit and a byte more, which tells
+// that more followed but not how much (inputBytes -1); without a limit,
+// until the caller cancels.
+TEST(StreamedInput, EndlessStreamIsReadNoFurtherThanTheLimit) {
+  for (const StreamHandling streams :
+       {StreamHandling::kCountFirst, StreamHandling::kReadAsItComes}) {
+    SCOPED_TRACE(streams == StreamHandling::kCountFirst ? "counted first" : "read as it comes");
+    WaveRecord record;
+    const ConversionResult opened = OpenWave("endless", 4096, &OpenEndless, &record, streams);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.inputBytes, -1);
+    EXPECT_EQ(opened.sampleBytesRead, 4096);
+    EXPECT_EQ(record.samples.count, 2048);
+    if (streams == StreamHandling::kCountFirst) {
+      EXPECT_TRUE(opened.samplesTruncated);
+    }
+  }
+  g_stopEndless = false;
+  g_stopAt = 20;
+  WaveRecord record;
+  EXPECT_EQ(OpenWave("endless", kNoSampleByteLimit, &OpenEndless, &record,
+                     StreamHandling::kCountFirst, &g_stopEndless)
+                .status,
+            ConversionStatus::kCancelled);
+  g_stopAt = -1;
+#ifndef _WIN32
+  // The header alone (--info): /dev/zero is such a stream.
+  const ConversionResult measured = LoadWaveHeader("/dev/zero", &record, 4096);
+  ASSERT_TRUE(measured.ok());
+  EXPECT_EQ(measured.inputBytes, -1);
+  EXPECT_EQ(measured.sampleBytesRead, 4096);
+  EXPECT_TRUE(measured.samplesTruncated);
+  std::atomic<bool> cancelled{true};
+  EXPECT_EQ(LoadWaveHeader("/dev/zero", &record, kNoSampleByteLimit, nullptr, &cancelled).status,
+            ConversionStatus::kCancelled);
+#endif
 }
 
 TEST(StreamedInput, SampleBlocksOfAnOpenFileAreItsBytesInOrder) {

@@ -12,6 +12,7 @@
 # the workbook stores the second it was finished); outputs are written one
 # at a time and removed once digested (the largest table is about 4.4 GB).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 convert=$(realpath "${1:-build/native/cli/korvane-convert}")
 work=${2:-${TMPDIR:-/tmp}/korvane-digests}

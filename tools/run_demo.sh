@@ -4,6 +4,7 @@
 #   tools/run_demo.sh [TABLE.csv]     (default: samples/demo.csv)
 # Tables are appended, so an earlier demo table at that path is removed first.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/failed-command.sh"
 cd "$(dirname "$0")/.."
 
 table=${1:-samples/demo.csv}

@@ -39,6 +39,12 @@ class LookedAheadInput final : public WaveInput {
 // The error a failed C library call left, or EIO when it left none.
 int LastErrorOrIo() { return errno != 0 ? errno : EIO; }
 
+std::unique_ptr<WaveInput> Failed(ConversionResult* failure, ConversionStatus status, int error) {
+  failure->status = status;
+  failure->systemError = error;
+  return nullptr;
+}
+
 // Pieces of this size go through the page cache cheaply.
 constexpr std::size_t kCopyPiece = 128 * 1024;
 
@@ -57,44 +63,42 @@ std::unique_ptr<WaveInput> LookAhead(std::unique_ptr<WaveInput> stream, bool* em
 std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream,
                                                const unsigned char* skipped,
                                                std::size_t skippedSize, std::int64_t byteLimit,
-                                               int* error) {
+                                               const std::atomic<bool>* cancel,
+                                               ConversionResult* failure) {
   errno = 0;
   std::FILE* file = std::tmpfile();
-  if (file == nullptr) {
-    *error = LastErrorOrIo();
-    return nullptr;
-  }
+  if (file == nullptr) return Failed(failure, ConversionStatus::kStreamCopyFailed, LastErrorOrIo());
   std::unique_ptr<WaveInput> copy = AdoptFileWaveInput(file);  // closes the file on return
   errno = 0;
   if (std::fwrite(skipped, 1, skippedSize, file) != skippedSize) {
-    *error = LastErrorOrIo();
-    return nullptr;
+    return Failed(failure, ConversionStatus::kStreamCopyFailed, LastErrorOrIo());
   }
   // One byte past the limit tells a stream that goes on past it.
   std::int64_t left = byteLimit < INT64_MAX ? byteLimit + 1 : INT64_MAX;
   std::vector<unsigned char> piece(kCopyPiece);
   while (left > 0) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      return Failed(failure, ConversionStatus::kCancelled, 0);
+    }
     const std::size_t want = left < static_cast<std::int64_t>(piece.size())
                                  ? static_cast<std::size_t>(left)
                                  : piece.size();
     std::size_t got = 0;
-    *error = stream->Read(piece.data(), want, &got);
-    if (*error != 0) return nullptr;
+    const int error = stream->Read(piece.data(), want, &got);
+    if (error != 0) return Failed(failure, ConversionStatus::kInputReadFailed, error);
     errno = 0;
     if (got > 0 && std::fwrite(piece.data(), 1, got, file) != got) {
-      *error = LastErrorOrIo();
-      return nullptr;
+      return Failed(failure, ConversionStatus::kStreamCopyFailed, LastErrorOrIo());
     }
     left -= static_cast<std::int64_t>(got);
     if (got < want) break;  // the end of the stream
   }
   errno = 0;
   if (std::fflush(file) != 0) {
-    *error = LastErrorOrIo();
-    return nullptr;
+    return Failed(failure, ConversionStatus::kStreamCopyFailed, LastErrorOrIo());
   }
-  *error = copy->Seek(static_cast<std::int64_t>(skippedSize));
-  if (*error != 0) return nullptr;
+  const int error = copy->Seek(static_cast<std::int64_t>(skippedSize));
+  if (error != 0) return Failed(failure, ConversionStatus::kStreamCopyFailed, error);
   return copy;
 }
 

@@ -5,10 +5,12 @@
 // the count before their first byte).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "conversion/job/conversion_result.h"
 #include "conversion/job/wave_input.h"
 
 namespace korvane {
@@ -21,11 +23,14 @@ std::unique_ptr<WaveInput> LookAhead(std::unique_ptr<WaveInput> stream, bool* em
 // temporary file, removed when it is closed, and after them up to
 // byteLimit + 1 more bytes of the stream (all of it when there is no limit).
 // Returns that file, of a known size, positioned after the skipped bytes, as
-// the stream was. Null and *error when the file cannot be made or written,
-// or the stream cannot be read.
+// the stream was. Null, with failure's status and systemError, when the
+// stream cannot be read (kInputReadFailed), the file cannot be made or
+// written (kStreamCopyFailed), or cancel (when given) was set meanwhile
+// (kCancelled): without a limit an endless stream is copied until then.
 std::unique_ptr<WaveInput> CopyToTemporaryFile(std::unique_ptr<WaveInput> stream,
                                                const unsigned char* skipped,
                                                std::size_t skippedSize, std::int64_t byteLimit,
-                                               int* error);
+                                               const std::atomic<bool>* cancel,
+                                               ConversionResult* failure);
 
 }  // namespace korvane

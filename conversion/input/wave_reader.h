@@ -4,6 +4,7 @@
 // all read through it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,11 +24,15 @@ namespace korvane {
 // more than the limit. A stream of unknown size (a pipe) is handled as
 // `streams` says: read as it comes, sampleBytesRead is the limit (or 0 when
 // no byte follows the header); counted first, it is a file of known size
-// from then on. A header with no sample after it is opened without
-// complaint: whether that is a failure is the caller's to say.
+// from then on, unless it went on past the limit: then inputBytes is -1,
+// as nobody knows how far it goes. A header with no sample after it is
+// opened without complaint: whether that is a failure is the caller's to
+// say. Counting a stream first ends as kCancelled once cancel (when given)
+// is set, and as kStreamCopyFailed when its temporary copy cannot be written.
 ConversionResult OpenWave(const char* path, std::int64_t sampleByteLimit,
                           OpenWaveInputFunction open, WaveRecord* record,
-                          StreamHandling streams = StreamHandling::kReadAsItComes);
+                          StreamHandling streams = StreamHandling::kReadAsItComes,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // Reads the file at path whole: its header, and up to kSampleCapacity bytes
 // of samples into samples (kSampleCapacity bytes), which record then views.
@@ -36,9 +41,14 @@ ConversionResult LoadWave(const char* path, unsigned char* samples, WaveRecord* 
 
 // The same reading and failures without the samples: sampleBytesRead and
 // samplesTruncated tell what a conversion with this limit would read, and
-// the size of a stream the system cannot measure (a pipe) is counted.
+// the size of a stream the system cannot measure (a pipe) is counted, as
+// far as a conversion would read it: one that goes on past the limit has
+// inputBytes -1. Without a limit an endless stream is counted until cancel
+// (when given) is set, kCancelled. open as OpenWave's.
 ConversionResult LoadWaveHeader(const char* path, WaveRecord* record,
-                                std::int64_t sampleByteLimit = kDefaultSampleByteLimit);
+                                std::int64_t sampleByteLimit = kDefaultSampleByteLimit,
+                                OpenWaveInputFunction open = nullptr,
+                                const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace korvane
 

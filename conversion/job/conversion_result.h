@@ -19,6 +19,7 @@ enum class ConversionStatus {
   kNoSampleRate,       // the time step gives no sample rate the format can hold
   kTooLargeForFormat,  // a column past what the format holds (mat: Level 5 with no 7.3 writer)
   kInputShrank,        // the input ended before the samples a format had already sized for
+  kStreamCopyFailed,   // a stream's temporary copy could not be made or written; systemError set
 };
 
 struct ConversionResult {

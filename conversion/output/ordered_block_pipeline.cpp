@@ -1,28 +1,39 @@
 #include "conversion/output/ordered_block_pipeline.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "conversion/output/hand_off.h"
+#include "conversion/processor/usable_processors.h"
+
 namespace korvane {
 
 namespace {
 
+// More workers than this gained nothing where it was measured (the hand-offs
+// and the writes bound the run; docs/performance.md has the figures).
+constexpr int kMaxWorkerThreads = 8;
+
 // Slot s holds block b when b % buffers == s. The reader may read block b
 // once block b - buffers has been written; a worker formats block b once it
-// has been read; the writer takes block b once formatted.
+// has been read; the worker that formatted block b writes it once block
+// b - 1 has been written. Each of these waits has its place under the lock
+// (the reader's, and each slot's input and turn), and each change wakes the
+// one place that waits for it. A stop (a failed read or write, the end of
+// the input) wakes every place, and every waiter checks stopped_ before
+// anything else: no block is written after a failed one.
 class BlockRing {
  public:
-  BlockRing(const BlockPipelineSettings& settings, unsigned char* memory,
+  BlockRing(const BlockPipelineSettings& settings, unsigned char* memory, HandOffLock& lock,
             const ReadBlockFunction& read, const FormatInputBlockFunction& format)
       : settings_(settings),
         read_(read),
         format_(format),
+        lock_(lock),
         slots_(static_cast<std::size_t>(settings.buffers)),
         endCount_(settings.blockCount) {
     const std::size_t slotBytes = settings.blockCapacity + settings.inputCapacity;
@@ -32,29 +43,41 @@ class BlockRing {
     }
   }
 
+  static std::size_t PlacesFor(const BlockPipelineSettings& settings) {
+    return 1 + 2 * static_cast<std::size_t>(settings.buffers);
+  }
+
   // Reader loop: one block after the other, as slots come free.
   void Read() {
     for (std::int64_t index = 0;; ++index) {
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || index < written_ + settings_.buffers; });
+        HandOffGuard guard(lock_);
+        WaitUntil(lock_, kReaderPlace,
+                  [&] { return stopped_ || index < written_ + settings_.buffers; });
         if (stopped_ || index >= endCount_) return;
       }
       Slot& slot = SlotOf(index);
       bool last = false;
       const int error = ReadInto(index, &slot, &last);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        HandOffGuard guard(lock_);
         if (error != 0) {
           readError_ = error;
-          stopped_ = true;
-        } else {
-          slot.readIndex = index;
-          if (last) endCount_ = index + 1;
+          StopLocked();
+          return;
+        }
+        slot.readIndex = index;
+        // The workers that claimed blocks past the last wait for input that
+        // never comes.
+        if (last && index + 1 < endCount_) {
+          endCount_ = index + 1;
+          WakeAllLocked();
         }
       }
-      changed_.notify_all();
-      if (error != 0 || last) return;
+      // Woken once the lock is free, so that the worker does not wake only
+      // to wait for it.
+      lock_.Wake(InputPlace(index));
+      if (last) return;
     }
   }
 
@@ -68,32 +91,33 @@ class BlockRing {
     for (;;) {
       std::int64_t index;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
+        HandOffGuard guard(lock_);
         if (stopped_ || nextToFormat_ >= endCount_) return;
         index = nextToFormat_++;
-        Slot& slot = SlotOf(index);
-        changed_.wait(lock,
-                      [&] { return stopped_ || slot.readIndex == index || index >= endCount_; });
+        const Slot& slot = SlotOf(index);
+        WaitUntil(lock_, InputPlace(index),
+                  [&] { return stopped_ || slot.readIndex == index || index >= endCount_; });
         if (stopped_ || slot.readIndex != index) return;
       }
       Slot& slot = SlotOf(index);
       const std::size_t size = Format(index, slot);
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || written_ == index; });
+        HandOffGuard guard(lock_);
+        WaitUntil(lock_, TurnPlace(index), [&] { return stopped_ || written_ == index; });
         if (stopped_) return;
       }
       const int error = write(index, slot.data, size);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        HandOffGuard guard(lock_);
         if (error != 0) {
           writeError_ = error;
-          stopped_ = true;
+          StopLocked();
+          return;
         }
         written_ = index + 1;
       }
-      changed_.notify_all();
-      if (error != 0) return;
+      lock_.Wake(TurnPlace(index + 1));
+      lock_.Wake(kReaderPlace);
     }
   }
 
@@ -114,17 +138,14 @@ class BlockRing {
 
   // The first error a read or a write returned, once every thread is done.
   int Error() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    HandOffGuard guard(lock_);
     return writeError_ != 0 ? writeError_ : readError_;
   }
 
   // Stops every loop (when the threads cannot all be had).
   void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
-    }
-    changed_.notify_all();
+    HandOffGuard guard(lock_);
+    StopLocked();
   }
 
  private:
@@ -133,13 +154,24 @@ class BlockRing {
     unsigned char* input = nullptr;
     const unsigned char* inputData = nullptr;
     std::size_t inputSize = 0;
-    std::size_t size = 0;
     std::int64_t readIndex = -1;
-    std::int64_t readyIndex = -1;
   };
 
-  Slot& SlotOf(std::int64_t index) {
-    return slots_[static_cast<std::size_t>(index % settings_.buffers)];
+  static constexpr std::size_t kReaderPlace = 0;
+
+  std::size_t SlotNumber(std::int64_t index) const {
+    return static_cast<std::size_t>(index % settings_.buffers);
+  }
+  Slot& SlotOf(std::int64_t index) { return slots_[SlotNumber(index)]; }
+  std::size_t InputPlace(std::int64_t index) const { return 1 + 2 * SlotNumber(index); }
+  std::size_t TurnPlace(std::int64_t index) const { return 2 + 2 * SlotNumber(index); }
+
+  void StopLocked() {
+    stopped_ = true;
+    WakeAllLocked();
+  }
+  void WakeAllLocked() {
+    for (std::size_t place = 0; place < PlacesFor(settings_); ++place) lock_.Wake(place);
   }
 
   int ReadInto(std::int64_t index, Slot* slot, bool* last) {
@@ -156,9 +188,8 @@ class BlockRing {
   const BlockPipelineSettings& settings_;
   const ReadBlockFunction& read_;
   const FormatInputBlockFunction& format_;
+  HandOffLock& lock_;
   std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
   std::int64_t endCount_;  // blocks there are: fewer once the input ends early
   std::int64_t nextToFormat_ = 0;
   std::int64_t written_ = 0;
@@ -174,6 +205,11 @@ std::size_t MemoryFor(const BlockPipelineSettings& settings) {
          (settings.blockCapacity + settings.inputCapacity);
 }
 
+int PipelineWorkerThreads() {
+  const int processors = UsableProcessorCount();
+  return processors < kMaxWorkerThreads ? processors : kMaxWorkerThreads;
+}
+
 int RunOrderedBlockPipeline(const BlockPipelineSettings& settings, const ReadBlockFunction& read,
                             const FormatInputBlockFunction& format,
                             const WriteBlockFunction& write) {
@@ -185,7 +221,11 @@ int RunOrderedBlockPipeline(const BlockPipelineSettings& settings, const ReadBlo
     if (!owned) return ENOMEM;
     memory = owned.get();
   }
-  BlockRing ring(settings, memory, read, format);
+  const HandOffBackend& handOffs =
+      settings.handOffs != nullptr ? *settings.handOffs : ChosenHandOffs();
+  const std::unique_ptr<HandOffLock> lock = handOffs.make(BlockRing::PlacesFor(settings));
+  if (!lock) return ENOMEM;
+  BlockRing ring(settings, memory, *lock, read, format);
   std::thread reader;
   if (settings.workerThreads > 0) {
     try {

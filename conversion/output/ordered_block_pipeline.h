@@ -10,6 +10,8 @@
 
 namespace korvane {
 
+struct HandOffBackend;
+
 struct BlockPipelineSettings {
   std::int64_t blockCount = 0;
   std::size_t blockCapacity = 0;  // bytes one formatted block may take
@@ -21,9 +23,15 @@ struct BlockPipelineSettings {
   // Memory for the buffers (buffers x (blockCapacity + inputCapacity)
   // bytes), or null to allocate it; MemoryFor tells the size.
   unsigned char* memory = nullptr;
+  // The threads' lock and wake-ups; null: ChosenHandOffs().
+  const HandOffBackend* handOffs = nullptr;
 };
 
 std::size_t MemoryFor(const BlockPipelineSettings& settings);
+
+// The workers worth starting for a pipeline of many blocks: one for each
+// processor this process may use, up to the most that pay.
+int PipelineWorkerThreads();
 
 // Reads the input of block `index` into in (inputCapacity bytes) and points
 // *data at it (or at input held elsewhere) with *size bytes. Returns 0, or an

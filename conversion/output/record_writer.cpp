@@ -1,7 +1,6 @@
 #include "conversion/output/record_writer.h"
 
 #include <memory>
-#include <thread>
 
 #include "conversion/input/sample_blocks.h"
 #include "conversion/input/sample_buffer.h"
@@ -15,13 +14,9 @@ namespace {
 
 // Below this many blocks, starting threads costs more than it saves.
 constexpr std::int64_t kBlocksWorthThreads = 4;
-constexpr int kMaxWorkerThreads = 8;
 
 int WorkerThreadsFor(std::int64_t blockCount) {
-  if (blockCount < kBlocksWorthThreads) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) return 1;
-  return cores > kMaxWorkerThreads ? kMaxWorkerThreads : static_cast<int>(cores);
+  return blockCount < kBlocksWorthThreads ? 0 : PipelineWorkerThreads();
 }
 
 // The block pipeline's memory: the conversion's working memory when it is

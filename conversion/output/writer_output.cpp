@@ -70,7 +70,10 @@ const ConversionResult& WriterOutput::Finish(std::int64_t bytesWritten) {
   if (cancelled()) return Fail(ConversionStatus::kCancelled, 0);
   if (bytesWritten < 0) {
     std::error_code sizeUnknown;
-    const std::uintmax_t size = std::filesystem::file_size(nameToWrite_, sizeUnknown);
+    // The name is UTF-8: as a plain string Windows would read it in the
+    // ANSI code page, and miss a folder named in another script.
+    const std::uintmax_t size =
+        std::filesystem::file_size(std::filesystem::u8path(nameToWrite_), sizeUnknown);
     // 0 when the system cannot tell (a device).
     bytesWritten = sizeUnknown ? 0 : static_cast<std::int64_t>(size);
   }

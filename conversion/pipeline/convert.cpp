@@ -82,8 +82,8 @@ ConversionResult ConvertWaveFileWith(const char* inputPath, const char* outputPa
   options.progress.Report(5);
 
   WaveRecord record;
-  ConversionResult result =
-      OpenWave(input.c_str(), options.sampleByteLimit, options.openInput, &record, options.streams);
+  ConversionResult result = OpenWave(input.c_str(), options.sampleByteLimit, options.openInput,
+                                     &record, options.streams, options.cancel);
   if (result.ok() && result.sampleBytesRead < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
 

@@ -13,6 +13,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(ExtendedLengthPathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -12,6 +12,7 @@
 # value (the minute of the conversion) aside.
 #   tests/crash/kill_during_conversion.sh KORVANE_CONVERT MAKE_LARGE_WAVE [SAMPLE_BYTES]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/failed-command.sh"
 convert=$1
 make_wave=$2
 sample_bytes=${3:-16777216}
@@ -43,7 +44,9 @@ starts_table() {
 
 # Watching the converter forks no process, so that the kills follow its
 # output closely even on a busy machine: WRITTEN is set to the bytes process
-# $1 has written so far, and pause waits 2 ms on a pipe nobody writes to.
+# $1 has written so far (0 once it has ended: the shell reaps it at once, and
+# its /proc entry goes with it), and pause waits 2 ms on a pipe nobody writes
+# to.
 watch_written() {
   WRITTEN=0
   local key value
@@ -51,7 +54,7 @@ watch_written() {
     while read -r key value; do
       [[ $key == wchar: ]] && WRITTEN=$value && break
     done <"/proc/$1/io"
-  } 2>/dev/null
+  } 2>/dev/null || true
 }
 mkfifo "$work/idle"
 exec {idle}<>"$work/idle"

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 import zipfile
 
@@ -82,43 +83,99 @@ def trace_columns(picture):
     return len(columns)
 
 
-def pictures(context, demo):
-    """PulseView showing the demo capture, kept to be looked at."""
-    tools = [shutil.which(t) for t in ("pulseview", "Xvfb", "import", "convert")]
-    if None in tools:
-        print("SKIP PulseView picture: pulseview, Xvfb or ImageMagick is not installed")
-        return
-    session = os.path.join(context.work, "demo.sr")
-    context.run("-q", "-f", "sr", demo, "-o", session)
-    # Xvfb picks a free display itself and writes its number to the pipe.
+# How long PulseView may take to show its window and draw the trace on a
+# busy machine; the screen is looked at every half second meanwhile.
+DRAWING_SECONDS = 120
+
+
+def start_display():
+    """Xvfb on a free display (it picks one itself and writes its number to
+    the pipe): (process, ":N"), or (process, ":") when it did not start."""
     readable, writable = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(writable), "-screen", "0", "1280x800x24",
                                "-nolisten", "tcp"], pass_fds=(writable,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writable)
     with os.fdopen(readable) as pipe:
-        display = ":" + pipe.readline().strip()
+        return server, ":" + pipe.readline().strip()
+
+
+def stop(process):
+    """Ends a process that may still run: politely, then for sure."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def draw_session(session, environment, picture, log):
+    """Starts PulseView on the session and waits until its window shows the
+    trace across the plot, taking a screenshot into PICTURE each time: None
+    then, else why not (with what PulseView said on stderr)."""
+    viewer = subprocess.Popen(["pulseview", "-i", session], env=environment,
+                              stdout=subprocess.DEVNULL, stderr=log)
+    deadline = time.monotonic() + DRAWING_SECONDS
+    seen = "no PulseView window appeared"
+    try:
+        while time.monotonic() < deadline:
+            if viewer.poll() is not None:
+                seen = "PulseView ended with status %d (%s)" % (viewer.returncode, seen)
+                break
+            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "PulseView"],
+                                   env=environment, capture_output=True).returncode == 0
+            if shown:
+                subprocess.run(["import", "-window", "root", picture], env=environment,
+                               check=True, timeout=60)
+                columns = trace_columns(picture)
+                if columns > 400:
+                    return None
+                seen = ("its window showed the trace across %d columns only" % columns if columns
+                        else "its window showed no trace")
+            time.sleep(0.5)
+        else:
+            seen += " within %d s" % DRAWING_SECONDS
+    finally:
+        stop(viewer)
+    log.seek(0)
+    said = log.read().decode(errors="replace").strip().splitlines()
+    return "%s; its stderr ended: %s" % (seen, " | ".join(said[-10:]) or "(nothing)")
+
+
+def pictures(context, demo):
+    """PulseView showing the demo capture, kept to be looked at."""
+    tools = [shutil.which(t) for t in ("pulseview", "Xvfb", "xdotool", "import", "convert")]
+    if None in tools:
+        print("SKIP PulseView picture: pulseview, Xvfb, xdotool or ImageMagick is not installed")
+        return
+    session = os.path.join(context.work, "demo.sr")
+    context.run("-q", "-f", "sr", demo, "-o", session)
+    runtime = os.path.join(context.work, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    server, display = start_display()
     environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                       HOME=context.work, XDG_CONFIG_HOME=os.path.join(context.work, "config"))
-    viewer = None
+                       HOME=context.work, XDG_CONFIG_HOME=os.path.join(context.work, "config"),
+                       XDG_RUNTIME_DIR=runtime)
     picture = os.path.join(context.picture_dir, "demo-pulseview.png")
     try:
         if not context.check(display != ":", "Xvfb started"):
             return
-        viewer = subprocess.Popen(["pulseview", "-i", session], env=environment,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(8)  # PulseView loads the session and draws it
-        context.check(viewer.poll() is None, "PulseView kept running with the demo session")
-        subprocess.run(["import", "-window", "root", picture], env=environment, check=True,
-                       timeout=60)
-        columns = trace_columns(picture)
-        context.check(columns > 400, "PulseView drew the trace across %d columns" % columns)
-        print("PulseView picture: %s (the trace across %d columns)" % (picture, columns))
+        # PulseView 0.4.2 aborts now and then while it loads a session (an
+        # assertion on the view's time extents, when the view is updated
+        # between making the trace's segment and adding its first samples;
+        # more often on a loaded machine): one that ended before it drew
+        # gets another try, up to five, and why each try failed is shown.
+        tries = 5
+        for attempt in range(1, tries + 1):
+            with tempfile.TemporaryFile() as log:
+                problem = draw_session(session, environment, picture, log)
+            if problem is None or "PulseView ended" not in problem or attempt == tries:
+                break
+            print("PulseView, try %d: %s" % (attempt, problem))
+        if context.check(problem is None, "PulseView drew the demo session: %s" % problem):
+            print("PulseView picture: %s (the trace across %d columns)" %
+                  (picture, trace_columns(picture)))
     finally:
-        for process in (viewer, server):
-            if process is not None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop(server)

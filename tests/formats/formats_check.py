@@ -406,9 +406,12 @@ def check_unusual_names(program, demo, work):
 
 def libre_office(work, outdir, target, files):
     profile = "file://" + os.path.join(work, "lo-profile")
-    subprocess.run([SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                    target, "--outdir", outdir] + files, capture_output=True, check=True,
-                   timeout=600)
+    done = subprocess.run([SOFFICE, "-env:UserInstallation=" + profile, "--headless",
+                           "--convert-to", target, "--outdir", outdir] + files,
+                          capture_output=True, text=True, timeout=600)
+    if done.returncode != 0:
+        raise SystemExit("LibreOffice --convert-to %s ended with status %d: %s%s" %
+                         (target, done.returncode, done.stdout, done.stderr))
 
 
 def main():

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "conversion/pipeline/convert.h"
@@ -42,14 +43,21 @@ void Check(bool condition, const char* what) {
   }
 }
 
+// The input file: one without a name (in memory), opened by the conversion
+// through /proc, so that no run, however it ends, leaves a file behind.
+int InputFile() {
+  static const int fd = memfd_create("korvane-fuzz.wfm", 0);
+  Check(fd >= 0, "no memory file for the input");
+  return fd;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/korvane-fuzz-" + std::to_string(getpid()) + ".wfm";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const std::string path = "/proc/self/fd/" + std::to_string(InputFile());
+  Check(ftruncate(InputFile(), 0) == 0 &&
+            pwrite(InputFile(), data, size, 0) == static_cast<ssize_t>(size),
+        "the input could not be written");
 
   g_table.clear();
   korvane::ConversionOptions options;

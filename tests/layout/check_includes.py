@@ -29,7 +29,7 @@ LAYERS = [
     ["conversion"],
     ["export"],
     ["application"],
-    ["cli", "python", "app", "framework"],
+    ["cli", "python", "app", "converter_window", "framework"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

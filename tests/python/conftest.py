@@ -21,6 +21,13 @@ sys.path.insert(0, str(BUILD / "python"))
 CONVERTER = BUILD / "cli" / "korvane-convert"
 DEMO = ROOT / "samples" / "demo.wfm"
 
+import korvane._backend  # noqa: E402  (from the build folder above)
+
+# convert needs the compiled part; the rest runs without it too
+# (KORVANE_PURE_PYTHON=1), and every such test runs both ways.
+PURE = korvane._backend.compiled is None
+needs_compiled = pytest.mark.skipif(PURE, reason="convert needs the compiled part")
+
 # The block the module reads and fills at a time (python/capture_arrays.cpp).
 BLOCK_SAMPLES = 1 << 19
 # The sample bytes one conversion reads unless whole (conversion/input/wave_reader.h).
@@ -103,9 +110,10 @@ def without_gen_time(settings):
 def assert_same_bits(got, expected, what):
     assert got.dtype == expected.dtype, f"{what}: {got.dtype}, expected {expected.dtype}"
     assert got.shape == expected.shape, f"{what}: shape {got.shape}, expected {expected.shape}"
-    unsigned = "u8" if got.dtype.itemsize == 8 else "u4"
+    unsigned = f"u{got.dtype.itemsize}"
+    got, expected = np.ascontiguousarray(got), np.ascontiguousarray(expected)
     differ = np.flatnonzero(got.view(unsigned) != expected.view(unsigned))
     if differ.size:
         first = differ[0]
         pytest.fail(f"{what}: {differ.size} values differ, the first at {first}: "
-                    f"{got[first]!r}, expected {expected[first]!r}")
+                    f"{got.flat[first]!r}, expected {expected.flat[first]!r}")

@@ -10,7 +10,7 @@ import sys
 import pytest
 
 import korvane
-from conftest import BUILD, DEMO, converter_reason, noisy_samples, run_converter, wave_header
+from conftest import BUILD, DEMO, converter_reason, needs_compiled, noisy_samples, wave_header
 
 # name -> (file contents or None for none at all, errno or None)
 BAD_INPUTS = {
@@ -66,6 +66,7 @@ CONVERT_FAILURES = [
 ]
 
 
+@needs_compiled
 @pytest.mark.parametrize("what,name,options,arguments", CONVERT_FAILURES,
                          ids=[case[0] for case in CONVERT_FAILURES])
 def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what, name, options,
@@ -75,6 +76,8 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
     if name == "exists.npz":
         output.write_bytes(b"kept")
     expected = converter_reason(wave, *arguments, "-o", output)
+    if name == "exists.npz":  # in the words of the keyword argument
+        expected = expected.replace("give --overwrite", "pass overwrite=True")
     before = sorted(os.listdir(tmp_path))
     with pytest.raises(korvane.ConversionError) as raised:
         korvane.convert(wave, output, **options)
@@ -84,24 +87,8 @@ def test_convert_failures_raise_the_converters_reason(make_wave, tmp_path, what,
         assert raised.value.errno == errno.EEXIST and output.read_bytes() == b"kept"
 
 
-@pytest.mark.parametrize("options,arguments", [
-    (dict(format="npz", rows=10), ["-f", "npz", "--rows", "10"]),
-    (dict(format="table", overwrite=True), ["-f", "table", "--overwrite"]),
-    (dict(format="pdf"), ["-f", "pdf"]),
-    (dict(format="csv", rows=0), ["-f", "csv", "--rows", "0"]),
-    (dict(format="npz", wav_volts=True), ["-f", "npz", "--wav-volts"]),
-])
-def test_convert_refuses_what_the_converter_refuses(tmp_path, options, arguments):
-    done = run_converter(*arguments, "-o", tmp_path / "out", DEMO)
-    assert done.returncode == 2
-    with pytest.raises(ValueError) as raised:
-        korvane.convert(DEMO, tmp_path / "out", **options)
-    assert f"korvane-convert: {raised.value}\n" in done.stderr
-    assert not (tmp_path / "out").exists()
-
-
 def test_raw_load_refuses_a_window(tmp_path):
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError), pytest.warns(DeprecationWarning):
         korvane.load(DEMO, raw=True, start=3)
 
 
@@ -113,10 +100,10 @@ def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
         file.write(wave_header(bits=16))
         file.seek(200 + (64 << 30) - 4)
         file.write(b"\x01\x00\xff\x7f")
-    with pytest.raises(korvane.ConversionError, match=r"raw=True") as raised:
+    with pytest.raises(korvane.ConversionError, match=r"open_raw") as raised:
         korvane.load(path, whole=True)
     assert raised.value.errno == errno.ENOMEM
-    raw = korvane.load(path, whole=True, raw=True)
+    raw = korvane.open_raw(path, whole=True)
     assert len(raw) == 32 << 30
     tail = korvane.load(path, whole=True, start=-2)
     assert (tail.first, list(raw.samples[-2:])) == (len(raw) - 2, [1, 32767])
@@ -124,6 +111,7 @@ def test_whole_record_larger_than_memory_is_refused_before_reading(tmp_path):
     assert list(raw.time[-2:]) == list(tail.time)
 
 
+@needs_compiled
 def test_workbook_whose_parts_cannot_be_written_raises(tmp_path):
     """Under a file size limit (which Python meets as EFBIG, since it ignores
     SIGXFSZ) that the zipped workbook fits but the part of its Data sheet,
@@ -141,7 +129,7 @@ except korvane.ConversionError as error:
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                           env={**os.environ, "PYTHONPATH": str(BUILD / "python")})
     assert done.returncode == 0, done.stderr
-    assert done.stdout == f"{DEMO}: cannot write {output}: File too large ({output} was left as it was)\n"
+    assert done.stdout == f"{DEMO}: cannot write {output}: File too large\n"
     assert os.listdir(tmp_path) == []
     korvane.convert(DEMO, output)
     assert output.stat().st_size < 100 * 1024

@@ -4,13 +4,14 @@ progress callback) stops a load or a conversion leaving no output."""
 
 import _thread
 import os
+import signal
 import threading
 import time
 
 import pytest
 
 import korvane
-from conftest import wave_header
+from conftest import needs_compiled, wave_header
 
 
 def test_other_threads_run_during_a_load(tmp_path):
@@ -43,6 +44,7 @@ def test_other_threads_run_during_a_load(tmp_path):
     assert during > 1000, f"the other thread counted only {during} times during the load"
 
 
+@needs_compiled
 def test_progress_comes_on_the_calling_thread(tmp_path):
     path = tmp_path / "progress.wfm"
     with open(path, "wb") as file:
@@ -88,9 +90,9 @@ def interrupt_soon():
 
 @pytest.mark.parametrize("call", [
     "load",
-    "convert npz",  # copied from the pipe first, then written
-    "convert csv",  # written as the pipe is read
-    "convert table",
+    pytest.param("convert npz", marks=needs_compiled),  # copied from the pipe first, then written
+    pytest.param("convert csv", marks=needs_compiled),  # written as the pipe is read
+    pytest.param("convert table", marks=needs_compiled),
 ])
 def test_ctrl_c_stops_cleanly(tmp_path, call):
     inputs = tmp_path / "in"
@@ -112,6 +114,7 @@ def test_ctrl_c_stops_cleanly(tmp_path, call):
     assert os.listdir(outputs) == [], "an interrupted conversion left its output"
 
 
+@needs_compiled
 def test_an_exception_from_progress_stops_the_conversion(tmp_path):
     class Stop(Exception):
         pass
@@ -128,3 +131,46 @@ def test_an_exception_from_progress_stops_the_conversion(tmp_path):
     finally:
         pipe.join()
     assert not output.exists()
+
+
+def ctrl_c_soon():
+    """A real SIGINT to the main thread, as a terminal's Ctrl-C: it also
+    breaks a system call that waits (interrupt_main would not)."""
+    main = threading.main_thread().ident
+    timer = threading.Timer(0.2, signal.pthread_kill, args=(main, signal.SIGINT))
+    timer.start()
+    return timer
+
+
+# Calls that would wait forever: a named pipe that never gets a writer, an
+# endless device counted to its end.
+ENDLESS = [
+    ("load", "fifo", {}),
+    ("info", "fifo", {}),
+    ("open_raw", "fifo", {}),
+    ("info", "/dev/zero", {"whole": True}),
+    ("open_raw", "/dev/zero", {"whole": True}),
+    pytest.param("convert", "fifo", {}, marks=needs_compiled),
+    pytest.param("convert", "/dev/zero", {"whole": True, "format": "csv"}, marks=needs_compiled),
+]
+
+
+def _ids(case):
+    values = case.values if hasattr(case, "values") else case
+    return f"{values[0]} {values[1]}"
+
+
+@pytest.mark.parametrize("call,source,options", ENDLESS, ids=[_ids(c) for c in ENDLESS])
+def test_ctrl_c_ends_a_call_that_would_wait_forever(tmp_path, call, source, options):
+    path = source
+    if source == "fifo":
+        path = tmp_path / "no-writer.wfm"
+        os.mkfifo(path)
+    arguments = [path] + ([tmp_path / "out.csv"] if call == "convert" else [])
+    timer = ctrl_c_soon()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            getattr(korvane, call)(*arguments, **options)
+    finally:
+        timer.cancel()
+    assert not (tmp_path / "out.csv").exists()

@@ -2,15 +2,18 @@
 bit for bit, and the settings and the DataFrame against the exports' and
 the plain csv's."""
 
+import json
 import math
+import os
+import threading
 
 import numpy as np
 import pandas as pd
 import pytest
 
 import korvane
-from conftest import (DEMO, assert_same_bits, noisy_samples, npz_reference, run_converter,
-                      without_gen_time)
+from conftest import (DEMO, assert_same_bits, needs_compiled, noisy_samples, npz_reference,
+                      run_converter, without_gen_time)
 
 # Inputs that reach every path of the values: both widths, current and
 # voltage, steps the exports store as they are (NaN, infinite, negative,
@@ -32,6 +35,15 @@ INPUTS = {
 }
 
 
+def converter_info(path):
+    """korvane-convert --info --json of path, without the file's name."""
+    done = run_converter("--info", "--json", path)
+    assert done.returncode == 0, done.stderr
+    (entry,) = json.loads(done.stdout)
+    del entry["file"]
+    return entry
+
+
 @pytest.fixture(params=["demo", *INPUTS])
 def wave(request, make_wave):
     if request.param == "demo":
@@ -46,7 +58,7 @@ def test_values_and_settings_are_the_npz_exports(wave, tmp_path):
     assert_same_bits(capture.amplitude, amplitudes, "amplitude")
     assert len(capture) == len(amplitudes)
     assert without_gen_time(capture.settings) == without_gen_time(settings)
-    assert without_gen_time(korvane.info(wave)) == without_gen_time(settings)
+    assert korvane.info(wave) == converter_info(wave)
     time_step = settings["Time Step"]["value"]
     if time_step is None:  # not finite: JSON holds null
         assert not math.isfinite(capture.time_step)
@@ -79,7 +91,7 @@ def test_data_frame_is_the_plain_csv(make_wave, tmp_path, kind):
 def test_raw_samples_give_the_loaded_values(make_wave):
     wave = make_wave("raw.wfm", samples=noisy_samples(3000, 32), bits=32)
     loaded = korvane.load(wave)
-    raw = korvane.load(wave, raw=True)
+    raw = korvane.open_raw(wave)
     assert raw.samples.dtype == np.dtype("<i4") and len(raw) == len(loaded)
     for window in [slice(None), slice(10, 20), slice(-5, None), slice(7, 7)]:
         assert_same_bits(raw.amplitude[window], loaded.amplitude[window], f"amplitude {window}")
@@ -104,8 +116,42 @@ def test_random_headers_load_as_the_npz_export(tmp_path):
         assert_same_bits(capture.time, times, f"{path.name} time")
         assert_same_bits(capture.amplitude, amplitudes, f"{path.name} amplitude")
         assert without_gen_time(capture.settings) == without_gen_time(settings), path.name
+        assert korvane.info(path) == converter_info(path), path.name
 
 
+@pytest.mark.skipif(korvane._backend.compiled is None, reason="compares with the compiled part")
+def test_pure_numpy_gives_the_compiled_bits_on_random_headers(tmp_path):
+    """Many random headers (any width code, steps of any size, NaN payloads
+    and infinities among them) and random samples: the NumPy-only twin
+    gives the compiled part's settings and values, bit for bit."""
+    from korvane import _backend, _pure
+
+    rng = np.random.default_rng(32)
+    path = tmp_path / "random.wfm"
+    for case in range(3000):
+        header = bytearray(rng.integers(0, 256, size=200, dtype=np.uint8).tobytes())
+        if case % 2:
+            header[120:124] = (32).to_bytes(4, "little")
+        if case % 3 == 0:  # ordinary steps, where the values are not all NaN or zero
+            header[104:120] = np.array(rng.uniform(-1, 1, 2) * 10.0 ** rng.integers(-12, 3, 2),
+                                       dtype="<f8").tobytes()
+        path.write_bytes(bytes(header) + rng.integers(0, 256, size=int(rng.integers(1, 400)),
+                                                      dtype=np.uint8).tobytes())
+        name = bytes(path)
+        compiled = _backend.counts_as_ints(_backend._with_settings(
+            _backend.compiled.load(name, False, None, None)))
+        pure = _backend.counts_as_ints(_pure.load(name, False, None, None))
+        assert_same_bits(pure["time"], compiled["time"], f"case {case} time")
+        assert_same_bits(pure["amplitude"], compiled["amplitude"], f"case {case} amplitude")
+        assert without_gen_time(pure["settings"]) == without_gen_time(compiled["settings"]), case
+        for key in ("unit", "source", "column", "sample_width", "record_samples", "first"):
+            assert pure[key] == compiled[key], (case, key)
+        for key in ("time_step", "amplitude_step"):
+            assert np.float64(pure[key]).tobytes() == np.float64(compiled[key]).tobytes()
+        assert _pure.report(name, False) == json.loads(_backend.compiled.report(name, False))
+
+
+@needs_compiled
 @pytest.mark.parametrize("wav_volts", [False, True])
 def test_wav_holds_the_counts_or_with_wav_volts_the_floats(tmp_path, wav_volts):
     """The same file as korvane-convert's: the samples as 16-bit PCM, or the
@@ -119,3 +165,23 @@ def test_wav_holds_the_counts_or_with_wav_volts_the_floats(tmp_path, wav_volts):
     assert done.returncode == 0, done.stderr
     read = lambda path: soundfile.read(str(path), dtype="float64")[0]
     assert np.array_equal(read(output), read(reference))
+
+
+def test_a_pipe_reads_as_the_file(make_wave, tmp_path):
+    """A named pipe is read once, in order: counted for info, copied for
+    load; either gives what the same bytes in a file give."""
+    wave = make_wave("piped.wfm", samples=noisy_samples(3001, 32) + b"\x01", bits=32)
+    pipe = tmp_path / "pipe.wfm"
+    os.mkfifo(pipe)
+    results = {}
+    for call in (korvane.info, korvane.load):
+        writer = threading.Thread(target=lambda: pipe.write_bytes(wave.read_bytes()))
+        writer.start()
+        try:
+            results[call] = call(pipe), call(wave)
+        finally:
+            writer.join()
+    assert results[korvane.info][0] == results[korvane.info][1]
+    piped, read = results[korvane.load]
+    assert_same_bits(piped.time, read.time, "time")
+    assert_same_bits(piped.amplitude, read.amplitude, "amplitude")

@@ -71,7 +71,7 @@ def test_window_counts_within_the_cap_unless_whole(tmp_path):
     assert end.settings["Samples Truncated"]["value"] is True
     whole = korvane.load(path, whole=True, start=-300)
     assert (whole.first, len(whole)) == (capped + 100 - 300, 300)
-    reference = korvane.load(path, whole=True, raw=True)
+    reference = korvane.open_raw(path, whole=True)
     assert_same_bits(whole.amplitude, reference.amplitude[-300:], "the file's last samples")
     assert_same_bits(end.amplitude, reference.amplitude[capped - 250:capped], "the cap's last")
     assert end.time[0] == reference.time[capped - 250]

@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,80 +18,12 @@
 #include "platform/win32/utf16_text.h"
 #include "korvane_dlg.h"
 #include "resources/resource.h"
+#include "scratch_files.h"
+#include "scripted_file_dialogs.h"
 #include "startup_session.h"
 #include "tools/wave_file_builder.h"
 
 namespace {
-
-// Answers the file dialogs in turn (a cancel once the script has run out)
-// and keeps the requests they were shown with.
-class ScriptedFileDialogs : public FileDialogHandler {
- public:
-  ScriptedFileDialogs() { SetFileDialogHandler(this); }
-  ~ScriptedFileDialogs() override { SetFileDialogHandler(nullptr); }
-  ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
-  ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
-
-  void Answer(FileDialogChoice choice) { answers_.push_back(std::move(choice)); }
-  FileDialogChoice Show(const FileDialogRequest& request) override {
-    requests.push_back(request);
-    if (answers_.empty()) return std::nullopt;
-    FileDialogChoice answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
-  std::vector<FileDialogRequest> requests;
-
- private:
-  std::deque<FileDialogChoice> answers_;
-};
-
-// A fresh folder under the temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int counter = 0;
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"korvane-dialog-" + std::to_wstring(GetCurrentProcessId()) +
-            L"-" + std::to_wstring(counter++);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::wstring Path(const std::wstring& name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
-};
-
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The conversion time is the only text that may differ between two tables of
 // one waveform.

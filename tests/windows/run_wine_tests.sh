@@ -16,31 +16,26 @@
 # the real Korvane.exe driven by X input as a user would (the About box, and
 # conversions through the real file dialogs, checked against
 # korvane-convert), and keeps a screenshot of each step in
-# BUILD_DIR/screenshots. Ends with "N passed, M failed"; exits 1 on any
+# BUILD_DIR/screenshots. With NATIVE_BUILD_DIR, the converter window
+# KorvaneConvert.exe of each build then gets its own session
+# (converter_window_session.sh: the x86_64 one in English, the i686 one in
+# Chinese). Ends with "N passed, M failed"; exits 1 on any
 # failure. Every step has a time limit, and everything the runner starts is
 # stopped on the way out.
 set -u
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [RELEASE_BUILD_DIR]" >&2
-  exit 2
-fi
+# The tally (pass, fail), $here and start_display.
+. "$(dirname "$0")/wine_common.sh"
+need_arguments 1 "BUILD_DIR [RELEASE_BUILD_DIR [NATIVE_BUILD_DIR]]" "$@"
 build_dir=$(realpath "$1")
 release_dir=${2:+$(realpath "$2")}
 native_dir=${3:+$(realpath "$3")}
-here=$(cd "$(dirname "$0")" && pwd)
 
 wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/korvane-wine.XXXXXX)
 screenshots="$build_dir/screenshots"
 xvfb_pid=
 korvane_pid=
-passed=0
-failed=0
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
 
 finish() {
   echo "$passed passed, $failed failed"
@@ -79,13 +74,14 @@ add_counts() {
 
 # --- build -----------------------------------------------------------------
 if ! cmake --build "$build_dir" -j 2 \
-    --target Korvane korvane_windows_tests window_probe korvane-convert \
+    --target Korvane KorvaneConvert korvane_windows_tests korvane_converter_window_tests \
+      window_probe korvane-convert \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   fail "building the Windows programs in $build_dir"
   finish
 fi
-if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane korvane-convert \
+if [ -n "$release_dir" ] && ! cmake --build "$release_dir" -j 2 --target Korvane KorvaneConvert korvane-convert \
     >"$work/build-release.log" 2>&1; then
   tail -n 40 "$work/build-release.log"
   fail "building the Windows programs in $release_dir"
@@ -94,6 +90,7 @@ fi
 korvane="$build_dir/app/Korvane.exe"
 dialog_tests="$build_dir/tests/windows/dialog-tests/Korvane.exe"
 probe_exe="$build_dir/tests/windows/window_probe.exe"
+converter_window_tests="$build_dir/tests/windows/korvane_converter_window_tests.exe"
 converter="$build_dir/cli/korvane-convert.exe"
 
 # --- checks of the built files (no Wine needed) ----------------------------
@@ -102,6 +99,16 @@ add_counts "$work/check-x64.log" "x86_64 file checks"
 if [ -n "$release_dir" ]; then
   python3 "$here/check_exe.py" i686 "$release_dir/app/Korvane.exe" | tee "$work/check-i686.log"
   add_counts "$work/check-i686.log" "i686 file checks"
+fi
+
+version=$(sed -n 's/^#define KORVANE_VERSION_TEXT "\(.*\)"$/\1/p' "$build_dir/app/resources/korvane_version.h")
+python3 "$here/check_converter_exe.py" x86_64 "$build_dir/converter_window/KorvaneConvert.exe" \
+  "$version" | tee "$work/check-converter-x64.log"
+add_counts "$work/check-converter-x64.log" "x86_64 KorvaneConvert.exe file checks"
+if [ -n "$release_dir" ]; then
+  python3 "$here/check_converter_exe.py" i686 "$release_dir/converter_window/KorvaneConvert.exe" \
+    "$version" | tee "$work/check-converter-i686.log"
+  add_counts "$work/check-converter-i686.log" "i686 KorvaneConvert.exe file checks"
 fi
 
 # --- display, locale and Wine prefix ---------------------------------------
@@ -113,19 +120,10 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer on a fresh prefix
 
-# Xvfb picks a free display itself and writes its number to the given fd.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"
+if ! start_display; then
   fail "starting Xvfb"
   finish
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 if ! limited 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
     ! limited 120 "$wineserver" -w; then
@@ -140,20 +138,60 @@ limited 60 "$wineserver" -w
 mkdir -p "$screenshots"
 rm -f "$screenshots"/*.png
 screenshot() { limited 30 import -window root "$screenshots/$1.png" 2>/dev/null || fail "screenshot $1"; }
+# Whether pictures $1 and $2 differ in a few pixels at most (a blinking
+# caret), and whether picture $1 is all black.
+few_pixels_differ() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '$1 ~ /^[0-9.e+]+$/ && $1 <= 64 {ok = 1} END {exit !ok}'
+}
+all_black() { [ "$(convert "$1" -format '%[fx:maxima]' info: 2>/dev/null)" = 0 ]; }
 
-# --- the dialogs in-process -------------------------------------------------
-limited 900 "$wine" "$dialog_tests" 2>&1 | tr -d '\r' | tee "$work/dialog-tests.log"
-dialog_tests_status=${PIPESTATUS[0]}
-gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/dialog-tests.log")
-gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$work/dialog-tests.log")
-if [ "$dialog_tests_status" -eq 124 ]; then
-  fail "in-process dialog tests (stopped after 15 minutes)"
-elif [ -z "$gtest_passed" ]; then
-  fail "in-process dialog tests (ended without a summary, exit status $dialog_tests_status)"
-else
-  passed=$((passed + gtest_passed))
-  failed=$((failed + ${gtest_failed:-0}))
-fi
+# Looks at the screen until it has settled, then takes screenshot NAME.
+# Wine draws a window in steps, a window shown but not yet drawn leaves the
+# screen black (there is no desktop), and one that has closed stays on the
+# screen until the window below repaints. Settled: two looks longer apart
+# than the progress bar's refresh (half a second) differ in a few pixels at
+# most, the screen is not all black, and, given PREVIOUS (a screenshot taken
+# before), it has changed from that. After 20 s the screenshot is taken as
+# the screen then is; one still black fails.
+screenshot_settled() {  # NAME [PREVIOUS]
+  local look="$work/screen-look.ppm" last="$work/screen-last.ppm"
+  local deadline=$((SECONDS + 20)) changed=yes
+  [ -n "${2-}" ] && changed=
+  limited 30 import -window root "$last" 2>/dev/null
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$changed" ] && ! few_pixels_differ "$last" "$screenshots/$2.png"; then
+      changed=yes
+    fi
+    sleep 0.6
+    limited 30 import -window root "$look" 2>/dev/null || break
+    if [ -n "$changed" ] && few_pixels_differ "$last" "$look" && ! all_black "$look"; then
+      break
+    fi
+    mv "$look" "$last"
+  done
+  screenshot "$1"
+  if all_black "$screenshots/$1.png"; then fail "screenshot $1: the screen stayed black for 20 s"; fi
+}
+
+# --- the dialogs and the converter window in-process --------------------------
+# Adds a GoogleTest program's tally: NAME EXE.
+run_gtest() {
+  local log="$work/$1.log" status gtest_passed gtest_failed
+  limited 900 "$wine" "$2" 2>&1 | tr -d '\r' | tee "$log"
+  status=${PIPESTATUS[0]}
+  gtest_passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+  gtest_failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
+  if [ "$status" -eq 124 ]; then
+    fail "$1 (stopped after 15 minutes)"
+  elif [ -z "$gtest_passed" ]; then
+    fail "$1 (ended without a summary, exit status $status)"
+  else
+    passed=$((passed + gtest_passed))
+    failed=$((failed + ${gtest_failed:-0}))
+  fi
+}
+run_gtest "in-process dialog tests" "$dialog_tests"
+run_gtest "in-process converter window tests" "$converter_window_tests"
 
 # --- the real program, driven by X input ------------------------------------
 # A probe waits 30 s at most by itself; the limit guards against a hung Wine.
@@ -179,6 +217,22 @@ press() {
 # The Windows form of a path of this machine: drive Z: is the root in every
 # Wine prefix.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Runs COMMAND... until it succeeds, for SECONDS at most: false when it never
+# did.
+wait_for() {  # SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# Whether an edit box of WINDOW (control ID, or any with '') holds TEXT.
+edit_shows() {  # WINDOW ID TEXT
+  probe_lines texts "$1" | grep "^Edit|$2" | cut -d'|' -f3- | grep -qxF "$3"
+}
 
 # The caption of the window that the main dialog owns (a file dialog or the
 # result box); empty when there is none.
@@ -227,8 +281,7 @@ choose_in_file_dialog() {  # PATH SCREENSHOT
     xdotool key --delay 100 shift+Home
     sleep 0.3
     xdotool type --delay 60 "$1"
-    sleep 0.5
-    if probe_lines texts owned:Korvane | grep '^Edit|' | cut -d'|' -f3- | grep -qxF "$1"; then
+    if wait_for 5 edit_shows owned:Korvane '' "$1"; then
       typed=1
       break
     fi
@@ -259,8 +312,7 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     fail "$name: the open-file dialog takes the typed path $2 and closes"
     return 1
   fi
-  sleep 2  # the screen shows a closed window for a while after it has gone
-  screenshot "$name-3-input-chosen"
+  screenshot_settled "$name-3-input-chosen" "$name-2-input-typed"
   if probe_lines texts Korvane | grep -qxF "Edit|1000|$2"; then
     pass "$name: the path box shows the chosen input"
   else
@@ -280,10 +332,18 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     fail "$name: a result box captioned Korvane appears within a minute"
     return 1
   fi
-  sleep 1  # the timer refreshes the bar every half second
-  screenshot "$name-6-result"
+  screenshot_settled "$name-6-result" "$name-5-output-typed"
   result_text=$(probe_lines texts owned:Korvane | sed -n 's/^Static|65535|//p')
+  # The timer refreshes the bar every half second: read until two readings
+  # a refresh apart agree.
+  local bar=
   result_bar=$(probe_lines progress Korvane 1002)
+  for _ in $(seq 20); do
+    sleep 0.6
+    bar=$(probe_lines progress Korvane 1002)
+    [ "$bar" = "$result_bar" ] && break
+    result_bar=$bar
+  done
   if probe enabled Korvane; then
     fail "$name: the dialog takes no input while the result is shown"
   else
@@ -300,8 +360,7 @@ convert_as_a_user() {  # NAME INPUT OUTPUT (Windows paths)
     if probe enabled Korvane; then enabled=1; break; fi
     sleep 0.2
   done
-  sleep 2
-  screenshot "$name-7-dismissed"
+  screenshot_settled "$name-7-dismissed" "$name-6-result"
   if [ -z "$(owned_title)" ] && [ -n "$enabled" ]; then
     pass "$name: 确定 closes the result box and the dialog takes input again"
   else
@@ -316,17 +375,15 @@ without_gen_time() { sed 's/^GenTime,[^,]*,/GenTime,,/' "$1"; }
 korvane_pid=$!
 if probe wait Korvane >/dev/null; then
   pass "Korvane.exe shows its main dialog"
-  sleep 1
-  screenshot main-dialog
+  screenshot_settled main-dialog
   read -r edit_x edit_y < <(probe_lines center Korvane 1000)
   click_at "$edit_x" "$edit_y"
   click_at "$edit_x" "$edit_y"
   xdotool type --delay 100 'abc'
-  sleep 0.5
+  wait_for 5 edit_shows Korvane 1000 abc
   press Return
-  sleep 1
   # Nothing was browsed: Enter (the Save command) opens no save dialog.
-  if probe_lines texts Korvane | grep -qx 'Edit|1000|abc' && probe wait Korvane 1 >/dev/null &&
+  if edit_shows Korvane 1000 abc && probe wait Korvane 1 >/dev/null &&
       ! probe wait owned:Korvane 2 >/dev/null; then
     pass "typed keys reach the path box, and Enter leaves the dialog open and saves nothing"
   else
@@ -336,14 +393,12 @@ if probe wait Korvane >/dev/null; then
   # The system menu from the keyboard; its last item is ours. (Its mnemonic
   # would not do: Wine puts an About Wine item with the same one above it.)
   xdotool key --delay 200 alt+space
-  sleep 0.5
-  screenshot system-menu
+  screenshot_settled system-menu main-dialog
   press Up
   press Return
   if probe wait '关于 Korvane' >/dev/null; then
     pass "the system menu's About item opens the About box"
-    sleep 1
-    screenshot about-box
+    screenshot_settled about-box system-menu
     read -r ok_x ok_y < <(probe_lines center '关于 Korvane' 1)
     for _ in 1 2 3; do
       click_at "$ok_x" "$ok_y"
@@ -413,7 +468,7 @@ if probe wait Korvane >/dev/null; then
     korvane_pid=
   fi
 else
-  fail "Korvane.exe shows its main dialog"
+  fail "Korvane.exe shows its main dialog; it said: $(tr -d '\r' <"$work/korvane.log" | tail -n 20)"
 fi
 
 # --- the 32-bit release, converting as a user --------------------------------
@@ -444,8 +499,7 @@ if [ -n "$release_dir" ]; then
   done
   if [ -n "$shown" ]; then
     pass "the i686 Korvane.exe shows its main dialog"
-    sleep 1
-    screenshot i686-main-dialog
+    screenshot_settled i686-main-dialog
     if convert_as_a_user i686-convert "$(windows_path "$e2e/demo.wfm")" \
         "$(windows_path "$e2e/table")"; then
       if [ "$result_text" = OK ] && [ "$result_bar" = "100 0 100" ]; then
@@ -476,8 +530,29 @@ if [ -n "$release_dir" ]; then
       korvane_pid=
     fi
   else
-    fail "the i686 Korvane.exe shows its main dialog"
+    fail "the i686 Korvane.exe shows its main dialog; it said: $(tr -d '\r' <"$work/korvane-i686.log" | tail -n 20)"
   fi
+fi
+
+# --- the converter window, on each build -------------------------------------
+# In a display and a prefix of its own; the x86_64 build's window in
+# English, the i686 build's in Chinese.
+if [ -n "$korvane_pid" ]; then
+  kill "$korvane_pid" 2>/dev/null
+  wait "$korvane_pid" 2>/dev/null
+  korvane_pid=
+fi
+if [ -n "$native_dir" ]; then
+  limited 1800 bash "$here/converter_window_session.sh" "$native_dir" "$build_dir" "$build_dir" \
+    "$screenshots" en_US.UTF-8 2>&1 | tee "$work/converter-x64.log"
+  add_counts "$work/converter-x64.log" "the x86_64 converter window"
+  if [ -n "$release_dir" ]; then
+    limited 2400 bash "$here/converter_window_session.sh" "$native_dir" "$release_dir" "$build_dir" \
+      "$screenshots" zh_CN.UTF-8 2>&1 | tee "$work/converter-i686.log"
+    add_counts "$work/converter-i686.log" "the i686 converter window"
+  fi
+else
+  echo "(the converter window's sessions need NATIVE_BUILD_DIR, the reference outputs' build)"
 fi
 
 finish

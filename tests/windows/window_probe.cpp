@@ -10,6 +10,17 @@
 //   window_probe title WINDOW           its caption
 //   window_probe enabled WINDOW         exit 0 when it takes input
 //   window_probe progress WINDOW ID     progress bar ID: "position low high"
+//   window_probe click WINDOW ID        presses button ID
+//   window_probe choose WINDOW ID N     selects item N of combo box ID, as
+//                                       the user's choice (CBN_SELCHANGE)
+//   window_probe rows WINDOW ID         the rows of list view ID, one a
+//                                       line, columns separated by |
+//   window_probe settext WINDOW ID TEXT puts TEXT into control ID (or the
+//                                       first control of class ID)
+//   window_probe close WINDOW           asks WINDOW to close, as its close
+//                                       box does (WM_CLOSE)
+//   window_probe drop WINDOW NAME...    drops the names onto WINDOW, as
+//                                       Explorer does (WM_DROPFILES)
 //
 // WINDOW is a caption, which names a visible top-level window (one without
 // an owner first, so "Korvane" is the main dialog and not a message box of
@@ -21,9 +32,14 @@
 // After windows.h, which it builds on.
 #include <commctrl.h>
 
+// After windows.h, which it builds on.
+#include <shlobj.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,14 +144,121 @@ HWND FindControl(HWND window, const std::wstring& idOrClass) {
   return search.found;
 }
 
+// Memory in the process of window, which messages with pointers need: a
+// pointer of this process means nothing there.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND window, std::size_t bytes) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    process_ = OpenProcess(
+        PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+        FALSE, id);
+    if (process_ != nullptr) {
+      address_ = VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+  }
+  ~RemoteMemory() {
+    if (address_ != nullptr && release_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  bool ok() const { return address_ != nullptr; }
+  // A 32-bit program has 32-bit pointers in its structures.
+  bool narrow() const {
+    BOOL wow64 = FALSE;
+    return sizeof(void*) == 8 && IsWow64Process(process_, &wow64) && wow64;
+  }
+  ULONG_PTR address() const { return reinterpret_cast<ULONG_PTR>(address_); }
+  bool Write(std::size_t offset, const void* data, std::size_t bytes) const {
+    return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, bytes,
+                              nullptr) != 0;
+  }
+  bool Read(std::size_t offset, void* data, std::size_t bytes) const {
+    return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, bytes,
+                             nullptr) != 0;
+  }
+  // Left to the other program, which frees it as its own (a drop).
+  void Hand() { release_ = false; }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  bool release_ = true;
+};
+
+// Every row of a list view in another program, read through memory there.
+int PrintListRows(HWND list) {
+  constexpr std::size_t kTextUnits = 4096;
+  constexpr std::size_t kTextOffset = 256;  // after the item structure
+  RemoteMemory memory(list, kTextOffset + kTextUnits * sizeof(wchar_t));
+  if (!memory.ok()) return 1;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  // The fields LVM_GETITEMTEXTW reads: iSubItem, pszText and cchTextMax,
+  // where a 32-bit and a 64-bit program have them.
+  const bool narrow = memory.narrow() || sizeof(void*) == 4;
+  const std::size_t textField = narrow ? 20 : 24;
+  const std::size_t sizeField = narrow ? 24 : 32;
+  for (int row = 0; row < rows; ++row) {
+    std::wstring line;
+    for (int column = 0; column < columns; ++column) {
+      unsigned char item[64] = {};
+      const int subItem = column;
+      const int size = static_cast<int>(kTextUnits);
+      const ULONG_PTR text = memory.address() + kTextOffset;
+      std::memcpy(item + 8, &subItem, 4);
+      std::memcpy(item + textField, &text, narrow ? 4 : sizeof(text));
+      std::memcpy(item + sizeField, &size, 4);
+      memory.Write(0, item, sizeof(item));
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                          static_cast<LPARAM>(memory.address()), SMTO_ABORTIFHUNG, 5000, &length);
+      std::wstring cell(static_cast<std::size_t>(length), L'\0');
+      if (length > 0) memory.Read(kTextOffset, &cell[0], length * sizeof(wchar_t));
+      if (column > 0) line += L"|";
+      line += cell;
+    }
+    PrintUtf8(line + L"\n");
+  }
+  return 0;
+}
+
+// A drop as the shell makes one: a DROPFILES block with the names, in the
+// target's memory, handed over with WM_DROPFILES.
+int DropNames(HWND window, const std::vector<std::wstring>& names) {
+  std::vector<wchar_t> list;
+  for (const std::wstring& name : names) {
+    list.insert(list.end(), name.begin(), name.end());
+    list.push_back(L'\0');
+  }
+  list.push_back(L'\0');
+  DROPFILES header{};
+  header.pFiles = sizeof(header);
+  header.fWide = TRUE;
+  RemoteMemory memory(window, sizeof(header) + list.size() * sizeof(wchar_t));
+  if (!memory.ok() || !memory.Write(0, &header, sizeof(header)) ||
+      !memory.Write(sizeof(header), list.data(), list.size() * sizeof(wchar_t))) {
+    return 1;
+  }
+  if (!PostMessageW(window, WM_DROPFILES, static_cast<WPARAM>(memory.address()), 0)) return 1;
+  memory.Hand();
+  return 0;
+}
+
 }  // namespace
 
 int main() {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (args == nullptr || count < 3) {
-    std::fputs("usage: window_probe wait|gone|center|texts|title|enabled|progress WINDOW [ARG]\n",
-               stderr);
+    std::fputs(
+        "usage: window_probe wait|gone|center|texts|title|enabled|progress|click|choose|rows|drop "
+        "WINDOW [ARG...]\n",
+        stderr);
     return 2;
   }
   const std::wstring command = args[1];
@@ -150,6 +273,9 @@ int main() {
     std::fputs("no such window\n", stderr);
     return 1;
   }
+  if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"drop")
+    return DropNames(window, std::vector<std::wstring>(args + 3, args + count));
   if (command == L"enabled") return IsWindowEnabled(window) ? 0 : 1;
   if (command == L"title") {
     PrintUtf8(CurrentText(window) + L"\n");
@@ -173,6 +299,30 @@ int main() {
     GetWindowRect(control, &rect);
     std::printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     return 0;
+  }
+  if (command == L"click") {
+    // Posted: a click that opens a modal window would otherwise hold the
+    // probe until that window closes.
+    return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (command == L"choose") {
+    if (count < 5) return 2;
+    const long item = std::wcstol(args[4], nullptr, 10);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(control, CB_SETCURSEL, static_cast<WPARAM>(item), 0, SMTO_ABORTIFHUNG, 5000,
+                        &ignored);
+    SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(control), SMTO_ABORTIFHUNG, 5000, &ignored);
+    return 0;
+  }
+  if (command == L"rows") return PrintListRows(control);
+  if (command == L"settext") {
+    if (count < 5) return 2;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[4]),
+                               SMTO_ABORTIFHUNG, 5000, &ignored)
+               ? 0
+               : 1;
   }
   if (command == L"progress") {
     // The range comes back through memory of this process, so ask for its

@@ -3,6 +3,7 @@
 #   . "$(dirname "$0")/wine_common.sh"   # $here (tests/windows), $root
 #   need_arguments 2 "USAGE" "$@"         # or compared_builds "[MORE]" "$@"
 #   wine_work korvane-NAME      # $work, a fresh prefix in it, gone on exit
+#   start_display               # Xvfb on a free display, DISPLAY set
 #   pass "what" / fail "what"   # one line each, counted
 #   wine_finish                 # "N passed, M failed"; false on any failure
 #
@@ -75,6 +76,23 @@ use_chinese_locale() {
 start_wine() {  # LOADER
   timeout 300 "$1" wineboot -i >/dev/null 2>&1
   "$wineserver" -p
+}
+
+# Starts Xvfb on a display it picks itself (-displayfd: the displays that
+# others run on this machine are left alone); sets $xvfb_pid and DISPLAY.
+# False, with Xvfb's words, when no display came within 10 s.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$work/display" ]; then
+    cat "$work/xvfb.log"
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
 # The seconds since a start taken from ${EPOCHREALTIME/./}, to a tenth.
