@@ -1,17 +1,21 @@
 #include "application/convert_request.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/output_naming.h"
+#include "application/standard_streams.h"
 #ifndef _WIN32
 #include "application/writer_module.h"
 #endif
+#include "conversion/input/open_file.h"
 #include "conversion/input/sample_source.h"
 #include "conversion/pipeline/convert.h"
+#include "conversion/table/table_rows.h"
 
 namespace korvane::application {
 
@@ -56,16 +60,56 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
 #endif
 }
 
-// A folder, or the output over the input itself.
-ConvertFailure RefusalToConvert(const std::string& input, const std::string& output,
-                                const OutputFormat& format) {
-  if (IsFolder(input)) {
+bool ReadsStandardInput(const ConvertRequest& request) {
+  return request.dashIsStandardStream && request.input == kStandardStream;
+}
+
+bool WritesStandardOutput(const ConvertRequest& request) {
+  return request.dashIsStandardStream && request.output == kStandardStream;
+}
+
+// A device or a pipe (/dev/stdout, a FIFO): the formats written front to
+// back write into it; the others only with overwrite, as before (their
+// libraries may need to seek, which a pipe cannot).
+bool IsDeviceOutput(const std::string& output) {
+  return KindOfPath(output) == PathKind::kOther || NamesADevice(output);
+}
+
+// Whether output is a regular file that is neither empty nor a table: a
+// plain csv, a PDF, ... which appending the table would damage.
+bool HoldsSomethingElseThanATable(const std::string& output) {
+  if (KindOfPath(output) != PathKind::kRegularFile || NamesADevice(output)) return false;
+  int error = 0;
+  std::FILE* file = OpenFile(output.c_str(), "rb", &error);
+  // One that cannot be read is left to the conversion to report.
+  if (file == nullptr) return false;
+  char start[TableRowFormatter::kMaxTitleRowLength];
+  const std::size_t size = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return size > 0 && !BeginsWithTitleRow(start, size);
+}
+
+// A folder, the output over the input itself, a device for a format that
+// needs a file, or (when asked) a file that is no table as the table's output.
+ConvertFailure RefusalToConvert(const ConvertRequest& request) {
+  const std::string& input = request.input;
+  const std::string& output = request.output;
+  const OutputFormat& format = *request.format;
+  const bool fromFile = !ReadsStandardInput(request);
+  if (fromFile && IsFolder(input)) {
     // EISDIR: the system's own word for it, for callers that report errno.
     return Failure(FailureKind::kRefusedInput, EISDIR, input, FolderInputReason());
   }
-  if (SameExistingFile(input, output)) {
+  if (WritesStandardOutput(request)) return ConvertFailure{};
+  if (fromFile && SameExistingFile(input, output)) {
     return Failure(FailureKind::kRefusedInput, 0, output,
                    format.appends() ? TableOverInputReason(output) : OutputOverInputReason(output));
+  }
+  if (IsDeviceOutput(output) && !format.has(kWrittenFrontToBack) && !request.overwrite) {
+    return Failure(FailureKind::kOutput, 0, output, DeviceOutputReason(output, format));
+  }
+  if (format.appends() && request.appendOnlyToTables && HoldsSomethingElseThanATable(output)) {
+    return Failure(FailureKind::kOutput, 0, output, ForeignTableOutputReason(output));
   }
   return ConvertFailure{};
 }
@@ -105,10 +149,17 @@ ConversionOptions OptionsFor(const ConvertRequest& request) {
         request.overwrite ? &OpenReplacingFileTableOutput : &OpenNewFileTableOutput;
   }
   options.replaceOutput = request.overwrite;
+  if (format.has(kWrittenFrontToBack) && IsDeviceOutput(request.output)) {
+    options.openOutput = &OpenDeviceOutput;
+  }
+  if (WritesStandardOutput(request)) options.openOutput = &OpenStandardOutput;
   options.maxRows = request.rows;
   options.wavVolts = request.wavVolts;
   options.inputName = FileNamePart(request.input);
   options.openInput = request.openInput;
+  if (ReadsStandardInput(request) && options.openInput == nullptr) {
+    options.openInput = &OpenStandardInput;
+  }
   if (request.progress != nullptr) options.progress = ProgressSink(request.progress);
   return options;
 }
@@ -160,6 +211,9 @@ RequestProblem ValidateRequest(const ConvertRequest& request) {
   }
   if (request.overwrite && format.appends()) return RequestProblem::kOverwriteOnAppendedTable;
   if (!format.inThisBuild()) return RequestProblem::kFormatNotInThisBuild;
+  if (WritesStandardOutput(request) && !format.has(kWrittenFrontToBack)) {
+    return RequestProblem::kNotWrittenToAStream;
+  }
   return RequestProblem::kNone;
 }
 
@@ -176,7 +230,7 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   // The module first: without it no input of a batch can be converted.
   const RecordWriterFunction writer = WriterFor(format, &outcome.failure);
   if (writer == nullptr) return outcome;
-  outcome.failure = RefusalToConvert(request.input, request.output, format);
+  outcome.failure = RefusalToConvert(request);
   if (!outcome.succeeded()) return outcome;
 
   // The window is placed once the header and the sample count are known,

@@ -26,14 +26,21 @@ struct InputHeader {
 };
 
 struct ConvertRequest {
-  std::string input;
-  std::string output;
+  std::string input;   // "-": standard input, with dashIsStandardStream
+  std::string output;  // "-": standard output, with dashIsStandardStream
   const OutputFormat* format = &DefaultFormat();
   bool overwrite = false;  // replace an existing output (new-file formats only)
   std::int64_t rows = 0;   // at most this many data rows (summarising formats); 0: no limit
   bool whole = false;      // every sample, past the legacy 256 MiB cap
   bool wavVolts = false;   // wav: the amplitudes as float volts rather than the counts as PCM
   SampleWindow window;     // only these samples, with their times in the whole record
+  // The appended table: an existing output that is not empty and does not
+  // begin with a table's title row is refused (FailureKind::kOutput) rather
+  // than appended to.
+  bool appendOnlyToTables = false;
+  // "-" as input or output names standard input or output (as on the
+  // command line) rather than a file of that name.
+  bool dashIsStandardStream = false;
   // When set and it becomes true, the conversion stops and restores the
   // output (FailureKind::kCancelled).
   const std::atomic<bool>* cancel = nullptr;
@@ -57,6 +64,7 @@ enum class RequestProblem {
   kWavVoltsOnOtherFormat,     // float volts are a choice of the wav format only
   kOverwriteOnAppendedTable,  // the legacy table is appended to
   kFormatNotInThisBuild,
+  kNotWrittenToAStream,  // standard output (-o -) for a format that needs a file
 };
 
 // Why a conversion did not happen, by what it is about.
@@ -68,7 +76,8 @@ enum class FailureKind {
   kInput,            // cannot be opened or read, shorter than the header, no samples
   kUnsuitableInput,  // read, but the format cannot hold it (no sample rate; too large)
   kMemory,           // the working memory could not be had
-  kOutput,           // cannot be opened or written, or exists without overwrite
+  kOutput,           // cannot be opened or written, exists without overwrite, or
+                     // is a device or pipe that the format cannot be written to
   kCancelled,        // request.cancel became true; the output was restored
 };
 

@@ -106,7 +106,25 @@ std::string PictureOverInputReason(const std::string& picture) {
   return "cannot draw the picture over the input itself (" + picture + ")";
 }
 
+std::string DeviceOutputReason(const std::string& output, const OutputFormat& format) {
+  return std::string("cannot write ") + format.name + " to " + output +
+         ", which is no regular file, unless --overwrite is given (" +
+         FormatNameList(kWrittenFrontToBack) + " go there as they are)";
+}
+
+std::string UnnamedOutputReason() {
+  return "no output name can be made from standard input or a device: give -o NAME (or -o - for "
+         "standard output)";
+}
+
+std::string ForeignTableOutputReason(const std::string& output) {
+  return "cannot append the table to " + output +
+         ": it does not begin with a table's title row (use -f csv for a table of its own, or "
+         "another output name)";
+}
+
 std::string PictureWriteReason(const std::string& picture, int error) {
+  if (error == EEXIST) return picture + " exists: give --overwrite to replace it";
   return "cannot write " + picture + ": " + SystemReason(error);
 }
 
@@ -158,6 +176,9 @@ std::string RequestProblemReason(RequestProblem problem, const OutputFormat& for
       return "--overwrite does not apply to the legacy table, which is appended";
     case RequestProblem::kFormatNotInThisBuild:
       return std::string("--format ") + format.name + " is not in this build: use --format csv";
+    case RequestProblem::kNotWrittenToAStream:
+      return std::string(format.name) + " cannot go to standard output: it needs a file (" +
+             FormatNameList(kWrittenFrontToBack) + " can)";
   }
   return "";
 }

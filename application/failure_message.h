@@ -29,6 +29,14 @@ std::string FolderInputReason();
 std::string TableOverInputReason(const std::string& output);
 std::string OutputOverInputReason(const std::string& output);
 std::string PictureOverInputReason(const std::string& picture);
+// An existing file that holds something else than a table, which the table
+// is never appended to.
+std::string ForeignTableOutputReason(const std::string& output);
+// A device or pipe as the output of a format that may need to seek in it,
+// without --overwrite.
+std::string DeviceOutputReason(const std::string& output, const OutputFormat& format);
+// Standard input or a device as an input with no -o: its name makes none.
+std::string UnnamedOutputReason();
 
 // "cannot write PICTURE: REASON" for a picture that could not be written.
 std::string PictureWriteReason(const std::string& picture, int error);

@@ -59,6 +59,9 @@ enum FormatTraits : unsigned {
   kWrittenAsTheyCome = 1u << 3,
   // An input whose time step gives no sample rate is refused (kNoSampleRate).
   kNeedsSampleRate = 1u << 4,
+  // Written front to back through Write, never sought in nor named: it can
+  // go to standard output (-o -), a pipe or a device.
+  kWrittenFrontToBack = 1u << 5,
 };
 
 struct OutputFormat {
@@ -86,8 +89,9 @@ const OutputFormat* FormatNamed(const std::string& name);
 // The format an output of that name is written in when none is named: the
 // one chosen by its extension (any case), else the default.
 const OutputFormat& FormatForOutputName(const std::string& output);
-// "table, csv, ... or wav": the names of every format.
-std::string FormatNameList();
+// "table, csv, ... or wav": the names of every format, or of those with
+// every trait in traits.
+std::string FormatNameList(unsigned traits = 0);
 // ".csv, .xlsx, ... or .wav": the extensions derived names take.
 std::string FormatExtensionList();
 

@@ -61,9 +61,11 @@ const OutputFormat& FormatForOutputName(const std::string& output) {
   return *chosen;
 }
 
-std::string FormatNameList() {
+std::string FormatNameList(unsigned traits) {
   std::vector<std::string> names;
-  for (const OutputFormat* format : OutputFormats()) names.push_back(format->name);
+  for (const OutputFormat* format : OutputFormats()) {
+    if ((format->traits & traits) == traits) names.push_back(format->name);
+  }
   return ListOf(names);
 }
 

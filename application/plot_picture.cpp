@@ -99,9 +99,9 @@ PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
   return data;
 }
 
-int WritePicture(const std::string& path, const std::string& svg) {
+int WritePicture(const std::string& path, const std::string& svg, bool replace) {
   int error = 0;
-  const std::unique_ptr<NewFileOutput> file = OpenNewFileOutput(path.c_str(), true, &error);
+  const std::unique_ptr<NewFileOutput> file = OpenNewFileOutput(path.c_str(), replace, &error);
   if (!file) return error;
   error = file->Write(svg.data(), svg.size());
   if (error != 0) {

@@ -29,9 +29,9 @@ ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByte
 PlotData PlotDataFor(const std::string& input, const WaveRecord& record,
                      const std::vector<SamplePoint>& points);
 
-// Writes the whole picture, replacing an earlier one only once complete; a
-// failure (its errno-style code; 0 for none) leaves the earlier picture, or
-// none, as it was.
-int WritePicture(const std::string& path, const std::string& svg);
+// Writes the whole picture; an earlier one is refused (EEXIST) unless
+// replace, and then replaced only once complete. A failure (its errno-style code; 0 for none)
+// leaves the earlier picture, or none, as it was.
+int WritePicture(const std::string& path, const std::string& svg, bool replace);
 
 }  // namespace korvane::application

@@ -7,6 +7,7 @@
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/output_naming.h"
+#include "application/standard_streams.h"
 #include "cli/failure_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
@@ -27,6 +28,27 @@ constexpr int kExitInterrupted = 130;
 // What the batch does after one input.
 enum class Next { kGoOn, kFailedGoOn, kStop };
 
+// The tables (the legacy one, csv, xlsx) write rows, one per sample unless
+// summarised; the other formats store the samples.
+bool WritesRows(const application::OutputFormat& format) {
+  return format.appends() || format.has(application::kSummarised);
+}
+
+// What the line at the end counts.
+FinishedCount CountOf(const ConvertRequest& request, const ConvertOutcome& outcome) {
+  FinishedCount count;
+  if (!WritesRows(*request.format)) {
+    count.count = outcome.samplesConverted;
+    count.counted = "sample";
+    return count;
+  }
+  count.count = outcome.rowsWritten;
+  if (outcome.rowsWritten < outcome.samplesConverted) {
+    count.summarisedSamples = outcome.samplesConverted;
+  }
+  return count;
+}
+
 // Converts one input, reporting its failure or warnings.
 Next ConvertOne(const ConvertRequest& base, const std::string& input, const std::string& output,
                 bool showProgress) {
@@ -38,16 +60,21 @@ Next ConvertOne(const ConvertRequest& base, const std::string& input, const std:
   std::unique_ptr<ProgressBar> bar;
   if (showProgress) {
     request.onHeader = [&](const application::InputHeader& header) {
+      // The bar counts the samples read: rows where each makes one (the
+      // tables written as the samples come, unsummarised).
+      const bool rowPerSample =
+          request.format->has(application::kWrittenAsTheyCome) && request.rows == 0;
       bar = std::make_unique<ProgressBar>(input, header.sampleCount > 0 ? header.sampleCount : 0,
-                                          header.record.samples.width);
+                                          header.record.samples.width,
+                                          rowPerSample ? "rows" : "samples");
       bar->Start();
     };
   }
   const ConvertOutcome outcome = application::Convert(request);
   if (bar) {
     bar->Finish(outcome.succeeded()
-                    ? RenderFinishedLine(input, output, outcome.rowsWritten, outcome.bytesWritten,
-                                         bar->SecondsSinceStart())
+                    ? RenderFinishedLine(input, output, CountOf(request, outcome),
+                                         outcome.bytesWritten, bar->SecondsSinceStart())
                     : "");
   }
   if (outcome.failure.kind == FailureKind::kModule) {
@@ -72,7 +99,8 @@ Next ConvertOne(const ConvertRequest& base, const std::string& input, const std:
 
 int ConvertAll(const CommandLine& commandLine) {
   if (!commandLine.outputFolder.empty()) {
-    const int error = application::CheckFolder(commandLine.outputFolder);
+    // Made when missing, with its parents, as `mkdir -p` would.
+    const int error = application::MakeFolders(commandLine.outputFolder);
     if (error != 0) {
       ReportFailure(commandLine.outputFolder, application::OutputFolderReason(error));
       return 1;
@@ -83,6 +111,13 @@ int ConvertAll(const CommandLine& commandLine) {
   const ConvertRequest request = RequestFor(commandLine, interrupted);
   bool allConverted = true;
   for (const std::string& input : commandLine.inputs) {
+    if (commandLine.outputFile.empty() &&
+        (input == application::kStandardStream || application::NamesADevice(input))) {
+      // "/dev/stdin.npz" or "-.csv" would be no one's file.
+      ReportFailure(input, application::UnnamedOutputReason());
+      allConverted = false;
+      continue;
+    }
     const std::string output =
         application::OutputPathFor(input, commandLine.outputFile, commandLine.outputFolder,
                                    application::NativePathStyle(), commandLine.format->extension);

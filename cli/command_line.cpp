@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <cctype>
+
 #include "application/failure_message.h"
 #include "application/output_naming.h"
 
@@ -131,9 +133,13 @@ class Parser {
       return;
     }
     const bool namesOutput = !line_.outputFile.empty() || !line_.outputFolder.empty();
-    const bool shapesOutput = !format_.empty() || !rows_.empty() || line_.overwrite;
+    // --overwrite applies to the picture too.
+    const bool shapesOutput = !format_.empty() || !rows_.empty() || (line_.overwrite && !plot_);
     if (!format_.empty()) {
-      line_.format = application::FormatNamed(format_);
+      // Any letter case, as the -o name's extension.
+      std::string name = format_;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      line_.format = application::FormatNamed(name);
       if (line_.format == nullptr) {
         line_.format = &application::DefaultFormat();
         outcome_.error = application::UnknownFormatReason(format_);
@@ -155,7 +161,9 @@ class Parser {
       return;
     }
     const application::OutputFormat& format = *line_.format;
-    const RequestProblem problem = application::ValidateRequest(RequestFor(line_, nullptr));
+    application::ConvertRequest request = RequestFor(line_, nullptr);
+    request.output = line_.outputFile;
+    const RequestProblem problem = application::ValidateRequest(request);
     if (info_ && plot_) {
       outcome_.error = "--info and --plot cannot be combined";
     } else if (line_.json && !info_) {
@@ -163,16 +171,20 @@ class Parser {
     } else if ((info_ || plot_) && namesOutput) {
       outcome_.error =
           std::string(info_ ? "--info" : "--plot") + " writes no table: -o and -d do not apply";
-    } else if ((info_ || plot_) && shapesOutput) {
-      outcome_.error = std::string(info_ ? "--info" : "--plot") +
-                       " writes no table: --format, --rows and --overwrite do not apply";
-    } else if (problem != RequestProblem::kNone) {
+    } else if (info_ && shapesOutput) {
+      outcome_.error = "--info writes no table: --format, --rows and --overwrite do not apply";
+    } else if (plot_ && shapesOutput) {
+      outcome_.error = "--plot writes no table: --format and --rows do not apply";
+    } else if (problem != RequestProblem::kNone && !plot_) {
       outcome_.error = application::RequestProblemReason(problem, format, rows_);
     } else if (!format.appends() && !line_.outputFile.empty() && line_.inputs.size() > 1) {
       outcome_.error = std::string("several inputs cannot share one -o file: a ") + format.name +
                        " output is never appended (use -d or no -o)";
     } else if (!line_.outputFile.empty() && !line_.outputFolder.empty()) {
       outcome_.error = "-o and -d cannot be combined";
+    } else if (plot_ && line_.inputs.empty() && !EndsWithSvg(line_.picturePath)) {
+      // `--plot demo.wfm`: the input was taken for the picture.
+      outcome_.error = "the picture's name is missing: --plot PICTURE.svg INPUT";
     } else if (line_.inputs.empty()) {
       outcome_.error = "no input file";
     } else if (plot_ && line_.inputs.size() != 1) {
@@ -223,6 +235,8 @@ application::ConvertRequest RequestFor(const CommandLine& commandLine,
   request.whole = commandLine.whole;
   request.wavVolts = commandLine.wavVolts;
   request.window = commandLine.window;
+  request.appendOnlyToTables = true;
+  request.dashIsStandardStream = true;
   request.cancel = cancel;
   return request;
 }

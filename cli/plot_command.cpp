@@ -38,7 +38,8 @@ int DrawPlot(const CommandLine& commandLine) {
     ReportFailure(input, FailureReason(loaded, picture));
     return 1;
   }
-  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, record, points)));
+  const int error = WritePicture(picture, RenderSvgPlot(PlotDataFor(input, record, points)),
+                                 commandLine.overwrite);
   if (error != 0) {
     ReportFailure(input, PictureWriteReason(picture, error));
     return 1;

@@ -15,8 +15,9 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::string name, std::int64_t expectedRows, int sampleWidth)
-    : name_(std::move(name)), estimator_(expectedRows, sampleWidth) {}
+ProgressBar::ProgressBar(std::string name, std::int64_t expectedRows, int sampleWidth,
+                         const char* counted)
+    : name_(std::move(name)), counted_(counted), estimator_(expectedRows, sampleWidth) {}
 
 ProgressBar::~ProgressBar() {
   if (follower_.joinable()) Finish("");
@@ -25,7 +26,7 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::Start() {
   start_ = std::chrono::steady_clock::now();
   columns_ = StandardErrorColumns();
-  Draw(RenderProgressLine(name_, estimator_.Update(0, 0), columns_));
+  Draw(RenderProgressLine(name_, estimator_.Update(0, 0), columns_, counted_));
   follower_ = std::thread(&ProgressBar::Follow, this);
 }
 
@@ -50,7 +51,8 @@ void ProgressBar::Follow() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, kRedrawInterval, [this] { return stopping_; })) {
     const int percent = ConversionProgress.load(std::memory_order_relaxed);
-    Draw(RenderProgressLine(name_, estimator_.Update(percent, SecondsSinceStart()), columns_));
+    Draw(RenderProgressLine(name_, estimator_.Update(percent, SecondsSinceStart()), columns_,
+                            counted_));
   }
 }
 

@@ -17,8 +17,10 @@ namespace korvane::cli {
 class ProgressBar {
  public:
   // expectedRows and sampleWidth come from the input's header and size;
-  // expectedRows <= 0 when they could not be read.
-  ProgressBar(std::string name, std::int64_t expectedRows, int sampleWidth);
+  // expectedRows <= 0 when they could not be read. counted: what the count
+  // is of ("rows", "samples").
+  ProgressBar(std::string name, std::int64_t expectedRows, int sampleWidth,
+              const char* counted = "rows");
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -35,6 +37,7 @@ class ProgressBar {
   void Draw(const std::string& line);
 
   std::string name_;
+  const char* counted_;
   ProgressEstimator estimator_;
   std::chrono::steady_clock::time_point start_;
   int columns_ = 80;

@@ -6,11 +6,14 @@ namespace korvane::cli {
 
 ProgressSnapshot ProgressEstimator::Update(int percent, double secondsSinceStart) {
   ProgressSnapshot snapshot;
-  snapshot.percent = std::clamp(percent, 0, 100);
-  if (snapshot.percent < kLoadedPercent || expectedRows_ <= 0) return snapshot;
+  const int jobPercent = std::clamp(percent, 0, 100);
+  if (jobPercent < kLoadedPercent) return snapshot;
+  snapshot.loading = false;
+  const int writtenPercent = jobPercent - kLoadedPercent;
+  snapshot.percent = writtenPercent * 100 / (100 - kLoadedPercent);
+  if (expectedRows_ <= 0) return snapshot;
   if (writingStartedAt_ < 0) writingStartedAt_ = secondsSinceStart;
 
-  const int writtenPercent = snapshot.percent - kLoadedPercent;
   snapshot.rowsDone = expectedRows_ * writtenPercent / (100 - kLoadedPercent);
   if (secondsSinceStart > 0) {
     snapshot.megabytesPerSecond =
@@ -18,7 +21,7 @@ ProgressSnapshot ProgressEstimator::Update(int percent, double secondsSinceStart
   }
   if (writtenPercent > 0) {
     const double writing = secondsSinceStart - writingStartedAt_;
-    snapshot.secondsLeft = writing * (100 - snapshot.percent) / writtenPercent;
+    snapshot.secondsLeft = writing * (100 - jobPercent) / writtenPercent;
   }
   return snapshot;
 }

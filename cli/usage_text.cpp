@@ -74,8 +74,13 @@ std::string MakeHelpText() {
              "Where the tables go:\n"
              "  (no option)          next to each input, extension replaced by .csv\n"
              "                       (cap1.wfm -> cap1.csv)\n"
-             "  -o, --output FILE    append every table to FILE\n"
-             "  -d, --directory DIR  into the existing folder DIR, named as above\n"
+             "  -o, --output FILE    append every table to FILE (only to an empty file or\n"
+             "                       a table: any other file is refused); '-o -' and a\n"
+             "                       device or pipe (/dev/stdout) are written into, in\n"
+             "                       table, csv, npz or sr\n"
+             "  -d, --directory DIR  into the folder DIR (made when missing), named as\n"
+             "                       above\n"
+             "An input '-' reads standard input; it and a device need -o.\n"
              "An output is never taken from the list of inputs, so 'korvane-convert *.wfm'\n"
              "cannot write into a waveform file.\n"
              "\n"
@@ -90,14 +95,16 @@ std::string MakeHelpText() {
              "csv, xlsx, npz, mat, sr and wav outputs are new files: an existing one is\n"
              "refused unless --overwrite is given, and a new file appears only once\n"
              "complete.\n") +
-         Entry("  -f, --format FORMAT", application::FormatNameList() + " (derived names end in " +
+         Entry("  -f, --format FORMAT", application::FormatNameList() +
+                                            ", in any case (derived names end in " +
                                             application::FormatExtensionList() + ")") +
          "      --rows N         csv and xlsx: at most N data rows; more samples are\n"
          "                       cut into equal buckets of consecutive samples, one\n"
          "                       row each: first time, min, max and mean (columns\n"
          "                       time_s,voltage_V_min,voltage_V_max,voltage_V_mean;\n"
          "                       the mean is summed in double)\n"
-         "      --overwrite      every format but table: replace an existing output\n"
+         "      --overwrite      every format but table, and --plot: replace an\n"
+         "                       existing output\n"
          "      --wav-volts      wav: the amplitudes as 32-bit floats in volts (the csv\n"
          "                       format's values) rather than the samples as PCM\n"
          "\n"
@@ -155,6 +162,8 @@ std::string MakeHelpText() {
          "  korvane-convert --info --json *.wfm > settings.json\n"
          "  korvane-convert --plot cap1.svg cap1.wfm\n"
          "      draws cap1.wfm into cap1.svg (open it in a web browser)\n"
+         "  cat cap1.wfm | korvane-convert -f csv - -o - | head\n"
+         "      the plain table of a capture read from a pipe, on standard output\n"
          "\n"
          "Exit status: 0 when every input succeeded, 1 when any failed (each failure is\n"
          "reported on standard error and the other inputs still go on), 2 for a usage\n"

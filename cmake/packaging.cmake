@@ -3,6 +3,8 @@
 # after the project's version.
 if(WIN32)
   install(FILES README.md LICENSE THIRD-PARTY.md DESTINATION .)
+  # The demo capture the README's quick start converts.
+  install(FILES samples/demo.wfm DESTINATION .)
   # The README's pages and pictures, so that its links work in the zip.
   install(DIRECTORY docs/ DESTINATION docs)
   # The libraries linked into korvane-convert.exe (export/): their licences
@@ -21,6 +23,7 @@ else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane RENAME copyright)
   install(FILES README.md THIRD-PARTY.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
   install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane/docs)
+  install(FILES samples/demo.wfm DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane/examples)
 endif()
 
 set(CPACK_PACKAGE_NAME korvane)
@@ -32,7 +35,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "korvane-convert turns binary oscilloscope waveform files (a 200-byte header
 with the acquisition settings, then signed 16- or 32-bit samples) into CSV
 tables of time and amplitude, byte for byte as the Korvane dialog program
-writes them. It also prints a file's settings, as text or JSON, and draws a
+writes them, and into the files the next tools open: a plain CSV for data
+tools, an Excel workbook (xlsx) with a chart, a NumPy archive (npz), a
+MATLAB/Octave mat file, a sigrok session (sr) for PulseView and a WAV for
+audio tools. It also prints a file's settings, as text or JSON, and draws a
 waveform as an SVG picture. The Python package korvane reads the same files
 straight into NumPy arrays.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -48,6 +48,7 @@ std::string ProblemWords(RequestProblem problem, const OutputFormat& format,
     case RequestProblem::kOverwriteOnAppendedTable:
       return "overwrite does not apply to the legacy table (format='table'), which is appended to";
     case RequestProblem::kFormatNotInThisBuild: return "format='" + name + "' is not in this build";
+    case RequestProblem::kNotWrittenToAStream: break;  // "-" is a file's name here
   }
   return "";
 }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Checks the packages scripts/release.sh left in dist/ the way users get them:
-#  - the .deb: installed with apt-get (root), korvane-convert converts the
-#    demo waveform from a folder outside the source tree (also into the
+#  - the .deb: its description names the formats; installed with apt-get
+#    (root), it holds the demo waveform among its examples, korvane-convert
+#    converts the demo from a folder outside the source tree (also into the
 #    formats whose writers are modules), man and the bash
 #    completion know it, the Python package korvane imports and loads it;
-#    then the package is removed again;
+#    then the package is purged, and none of its paths may be left;
 #  - the zip: unpacked into a fresh folder whose path has spaces and Chinese
 #    characters, and the three .exe files run from there under Wine with
 #    nothing else beside them. Where Wine cannot run 32-bit programs, the x86_64
 #    build's programs are run from the same folder layout instead, loudly;
-#  - both zips (win32 and win64): unpacked into a folder named in Chinese and
+#  - both zips (win32 and win64), each with the demo waveform: unpacked into
+#    a folder named in Chinese and
 #    Cyrillic, their korvane-convert.exe converts the demo into every format
 #    it writes, each the same as the Linux build's (tests/windows/
 #    compare_format_files.py), and refuses mat.
@@ -53,6 +55,13 @@ reference=$(without_gen_time "$work/reference.csv")
 echo "== release check: $deb"
 if [[ $(dpkg-deb -f "$deb" Version) == "$version" ]]; then pass "package version $version"
 else fail "package version $(dpkg-deb -f "$deb" Version), the program says $version"; fi
+description=$(dpkg-deb -f "$deb" Description)
+missing_formats=""
+for format in CSV xlsx npz mat sr WAV; do
+  [[ $description == *"$format"* ]] || missing_formats+=" $format"
+done
+if [[ -z $missing_formats ]]; then pass "package description names the formats"
+else fail "package description does not name:$missing_formats"; fi
 depends=$(dpkg-deb -f "$deb" Depends)
 if [[ $depends == *libc6* && $depends == *libstdc++6* ]]; then pass "computed dependencies: $depends"
 else fail "dependencies '$depends' lack libc6 or libstdc++6"; fi
@@ -69,6 +78,11 @@ else
   pass "apt-get install ./$deb"
   # Run as a user would, from elsewhere, with a plain environment.
   mkdir "$work/user"
+  if cmp -s /usr/share/doc/korvane/examples/demo.wfm samples/demo.wfm; then
+    pass "the package ships the demo in /usr/share/doc/korvane/examples"
+  else
+    fail "the package has no /usr/share/doc/korvane/examples/demo.wfm as in samples/"
+  fi
   cp samples/demo.wfm "$work/user/"
   if (cd "$work/user" && env -i PATH=/usr/bin:/bin HOME="$work/user" korvane-convert -q demo.wfm) &&
       [[ -x /usr/bin/korvane-convert ]] &&
@@ -120,6 +134,9 @@ with np.load("python.npz") as z:
     echo "${COMPREPLY[*]}"' 2>/dev/null || true)
   if [[ $offered == --version ]]; then pass "bash completion of 'korvane-convert --ver' offers --version"
   else fail "bash completion of 'korvane-convert --ver' offers '$offered'"; fi
+  # Everything of the package's own (its paths that name it), and what
+  # running it made there (Python's byte code), must go with a purge.
+  owned=$(dpkg -L korvane | grep -i korvane || true)
   if apt_get remove --purge korvane >"$work/apt-remove.log" 2>&1 && [[ ! -e /usr/bin/korvane-convert ]] &&
       [[ ! -e /usr/lib/python3/dist-packages/korvane ]] &&
       [[ ! -e /usr/share/man/man1/korvane-convert.1.gz ]]; then
@@ -128,6 +145,12 @@ with np.load("python.npz") as z:
     tail -n 20 "$work/apt-remove.log"
     fail "apt-get remove --purge korvane left the program or its page behind"
   fi
+  left=""
+  while IFS= read -r path; do
+    [[ -n $path && -e $path ]] && left+=" $path"
+  done <<<"$owned"
+  if [[ -z $left ]]; then pass "the purge left none of the package's paths behind"
+  else fail "the purge left$left"; fi
 fi
 
 # --- the Windows zip ---------------------------------------------------------
@@ -139,7 +162,7 @@ top="$folder/$(basename "$zip" .zip)"
 listing=$(cd "$top" && find . -type f -not -path './docs/*' | sort | tr '\n' ' ')
 # The programs, the documents, the licences of the libraries linked in and
 # the relink kit for libsndfile; and the README's pages, as in the sources.
-expected_listing="./Korvane.exe ./KorvaneConvert.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./korvane-convert.exe \
+expected_listing="./Korvane.exe ./KorvaneConvert.exe ./LICENSE ./README.md ./THIRD-PARTY.md ./demo.wfm ./korvane-convert.exe \
 ./licenses/libdeflate/COPYING ./licenses/libdeflate/copyright ./licenses/libsndfile/COPYING \
 ./licenses/libsndfile/copyright ./licenses/libxlsxwriter/License.txt \
 ./licenses/libxlsxwriter/copyright \
@@ -204,7 +227,9 @@ else
   loader=/usr/lib/wine/wine64
 fi
 
-cp samples/demo.wfm "$run_dir/演示 波形.wfm"
+if cmp -s "$top/demo.wfm" samples/demo.wfm; then pass "the zip ships demo.wfm"
+else fail "the zip's demo.wfm is not samples/demo.wfm"; fi
+cp "$top/demo.wfm" "$run_dir/演示 波形.wfm"
 if (cd "$run_dir" && timeout 300 "$loader" korvane-convert.exe -q "演示 波形.wfm" -o "表格 1.csv") >"$work/convert.log" 2>&1 &&
     [[ $(without_gen_time "$run_dir/表格 1.csv") == "$reference" ]]; then
   pass "korvane-convert.exe converts the demo in '$run_dir' (the same table as on Linux)"
@@ -261,6 +286,8 @@ for package in "$zip" "$zip64"; do
   mkdir -p "$formats_dir/native"
   unzip -q "$package" -d "$work/测量 Измерения"
   loader=$(scripts/wine-loader.sh "$formats_dir/korvane-convert.exe")
+  if cmp -s "$formats_dir/demo.wfm" samples/demo.wfm; then pass "$name ships demo.wfm"
+  else fail "$name has no demo.wfm as in samples/"; fi
   # The settings name the input: the same name for both.
   cp samples/demo.wfm "$formats_dir/波形 Зонд.wfm"
   cp samples/demo.wfm "$formats_dir/native/波形 Зонд.wfm"

@@ -179,6 +179,9 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
       {{"a.wfm", "--format=mat"}, "mat"},
       {{"a.wfm", "-fsr"}, "sr"},
       {{"a.wfm", "-f", "wav", "--overwrite"}, "wav"},
+      // The name in any case, as the extension.
+      {{"a.wfm", "-f", "NPZ"}, "npz"},
+      {{"a.wfm", "--format=Csv"}, "csv"},
       // The extension in any case; the option wins over the name.
       {{"a.wfm", "-o", "x.npz"}, "npz"},
       {{"a.wfm", "-o", "dir.v2/X.MAT"}, "mat"},
@@ -210,7 +213,7 @@ TEST(CommandLine, FormatComesFromTheOptionOrTheOutputName) {
 
 TEST(CommandLine, FormatMistakesAreNamedExactly) {
   const MistakeCase cases[] = {
-      {{"a.wfm", "-f", "NPZ"}, "unknown format 'NPZ' (table, csv, xlsx, npz, mat, sr or wav)"},
+      {{"a.wfm", "-f", "NPZZ"}, "unknown format 'NPZZ' (table, csv, xlsx, npz, mat, sr or wav)"},
       {{"a.wfm", "-f", "h5"}, "unknown format 'h5' (table, csv, xlsx, npz, mat, sr or wav)"},
       {{"a.wfm", "--rows", "5"},
        "--rows does not apply to the legacy table, which is never summarised"},
@@ -225,7 +228,12 @@ TEST(CommandLine, FormatMistakesAreNamedExactly) {
       {{"a.wfm", "-f", "npz", "--rows", "0"},
        "--rows needs a whole number of rows above 0, not '0'"},
       {{"a.wfm", "--plot", "p.svg", "-f", "sr"},
-       "--plot writes no table: --format, --rows and --overwrite do not apply"},
+       "--plot writes no table: --format and --rows do not apply"},
+      {{"a.wfm", "--info", "--overwrite"},
+       "--info writes no table: --format, --rows and --overwrite do not apply"},
+      // The input taken for the picture's name.
+      {{"--plot", "demo.wfm"}, "the picture's name is missing: --plot PICTURE.svg INPUT"},
+      {{"--plot", "p.svg"}, "no input file"},
       {{"a.wfm", "-f", "npz", "--wav-volts"}, "--wav-volts only goes with --format wav"},
       {{"a.wfm", "--wav-volts"}, "--wav-volts only goes with --format wav"},
       {{"a.wfm", "-f", "wav", "--wav-volts=yes"}, "option '--wav-volts' takes no value"},

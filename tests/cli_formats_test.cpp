@@ -176,6 +176,101 @@ TEST(CliFormats, APipeConvertsLikeTheFileItCarries) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(": 3000 rows"), std::string::npos) << run.err;
   }
+  // A binary format stores samples, and says so.
+  if (application::FormatNamed("npz")->inThisBuild()) {
+    WriteWholeFile(onTerminal.file("file.wfm"), wave);
+    const CliRun run = testing::RunCliOnTerminal(
+        {"-f", "npz", onTerminal.file("file.wfm"), "-o", onTerminal.file("cap.npz")});
+    EXPECT_NE(run.err.find("cap.npz: 3000 samples, "), std::string::npos) << run.err;
+  }
+}
+
+// Runs a shell command line in folder; its exit status.
+int ShellIn(const ScratchDir& folder, const std::string& command) {
+  const int status = std::system(("cd '" + folder.path().string() + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "-" reads standard input and "-o -" writes standard output: the same
+// table as from and to files, and the binary formats that are written front
+// to back (npz, sr) hold the same samples; -o /dev/stdout is written into.
+TEST(CliPipes, StandardInputAndOutputCarryWhatFilesDo) {
+  const std::string wave = WaveWithSamples(3000);
+  const std::string convert = "'" + testing::CliProgram() + "' -q ";
+  for (const char* format : {"table", "csv", "npz", "sr"}) {
+    SCOPED_TRACE(format);
+    if (!application::FormatNamed(format)->inThisBuild()) continue;
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), wave);
+    const std::string f = std::string("-f ") + format + " ";
+    ASSERT_EQ(ShellIn(dir, convert + f + "cap.wfm -o file.out"), 0);
+    ASSERT_EQ(ShellIn(dir, "cat cap.wfm | " + convert + f + "- -o stdin.out 2>err"), 0);
+    ASSERT_EQ(ShellIn(dir, "cat cap.wfm | " + convert + f + "- -o - >piped.out 2>>err"), 0);
+    ASSERT_EQ(ShellIn(dir, convert + f + "cap.wfm -o /dev/stdout >device.out 2>>err"), 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), "");
+    // Each against the file made from the same input name (the exports
+    // store it): the same bytes but for the time of the conversion, whose
+    // text is always as long.
+    const struct {
+      const char* streamed;
+      const char* file;
+    } pairs[] = {{"piped.out", "stdin.out"}, {"device.out", "file.out"}};
+    for (const auto& pair : pairs) {
+      const std::string bytes = ReadWholeFile(dir.file(pair.streamed));
+      const std::string fromFile = ReadWholeFile(dir.file(pair.file));
+      if (std::string(format) == "table" || std::string(format) == "csv") {
+        EXPECT_EQ(WithoutGenTime(bytes), WithoutGenTime(fromFile)) << pair.streamed;
+      } else {
+        EXPECT_EQ(bytes.size(), fromFile.size()) << pair.streamed;
+      }
+    }
+  }
+}
+
+// What cannot be done with pipes says why, in one line, and leaves no file;
+// the rest of the batch is still converted.
+TEST(CliPipes, RefusalsSayWhyAndTheBatchGoesOn) {
+  const std::string convert = "'" + testing::CliProgram() + "' -q ";
+  const struct {
+    const char* command;
+    int exitCode;
+    const char* error;
+  } cases[] = {
+      {"cat cap.wfm | CONVERT -f npz /dev/stdin", 1,
+       "/dev/stdin: no output name can be made from standard input or a device: give -o NAME (or "
+       "-o - for standard output)"},
+      {"cat cap.wfm | CONVERT -", 1,
+       "-: no output name can be made from standard input or a device: give -o NAME (or -o - for "
+       "standard output)"},
+      {"CONVERT -f xlsx cap.wfm -o -", 2,
+       "xlsx cannot go to standard output: it needs a file (table, csv, npz or sr can)"},
+      {"CONVERT cap.wfm -o - -f wav", 2,
+       "wav cannot go to standard output: it needs a file (table, csv, npz or sr can)"},
+      {"CONVERT -f wav cap.wfm -o /dev/stdout", 1,
+       "cap.wfm: cannot write wav to /dev/stdout, which is no regular file, unless --overwrite "
+       "is given (table, csv, npz or sr go there as they are)"},
+  };
+  for (const auto& c : cases) {
+    std::string command = c.command;
+    command.replace(command.find("CONVERT"), 7, convert);
+    SCOPED_TRACE(command);
+    if (command.find("-f wav") != std::string::npos &&
+        !application::FormatNamed("wav")->inThisBuild())
+      continue;
+    ScratchDir dir;
+    WriteWholeFile(dir.file("cap.wfm"), WaveWithSamples(30));
+    EXPECT_EQ(ShellIn(dir, command + " >out.bytes 2>err"), c.exitCode);
+    const std::string err = ReadWholeFile(dir.file("err"));
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), kPrefix + c.error + "\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("out.bytes")), "");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap.wfm", "err", "out.bytes"}));
+  }
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap.wfm"), WaveWithSamples(30));
+  EXPECT_EQ(ShellIn(dir, "cat cap.wfm | " + convert + "-f csv - cap.wfm 2>err"), 1);
+  const std::string err = ReadWholeFile(dir.file("err"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("cap.csv")));
 }
 
 // A pipe that ends after the header fails as such a file does, whether it
@@ -632,7 +727,8 @@ TEST(CliFormats, FileSizeLimitFailsAsAFullDiskDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options + " " + c.input);
     if (!application::FormatNamed(c.format)->inThisBuild()) continue;
-    WriteWholeFile(dir.file("t.txt"), "EARLIER\n");
+    // A table begun earlier: the only other file a table is appended to.
+    WriteWholeFile(dir.file("t.txt"), "ProID,Info,,time,Vol.,\nEARLIER\n");
     int status = 0;
     {
       std::unique_ptr<FedPipe> pipe;
@@ -648,7 +744,7 @@ TEST(CliFormats, FileSizeLimitFailsAsAFullDiskDoes) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + c.input + ": " + c.reason + "\n");
-    EXPECT_EQ(ReadWholeFile(dir.file("t.txt")), "EARLIER\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("t.txt")), "ProID,Info,,time,Vol.,\nEARLIER\n");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap1.wfm", "err", "t.txt"}));
   }
 }

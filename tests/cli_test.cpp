@@ -119,17 +119,55 @@ TEST(CliConvert, InputsWithoutOptionGetTablesNextToThemAndStayUntouched) {
             WithoutGenTime(CoreTable(second)));
 }
 
-TEST(CliConvert, ExistingOutputIsAppendedTo) {
+TEST(CliConvert, ExistingTableOrEmptyFileIsAppendedTo) {
   ScratchDir dir;
   const std::string wave = WaveWithSamples(15);
   WriteWholeFile(dir.file("cap1.wfm"), wave);
-  WriteWholeFile(dir.file("all.csv"), "earlier content\n");
-  EXPECT_EQ(RunCli({dir.file("cap1.wfm"), "-o", dir.file("all.csv")}).exitCode, 0);
-  const std::string input = dir.file("cap1.wfm");
-  EXPECT_EQ(RunCli({input, input, "-o", dir.file("all.csv")}).exitCode, 0);
   const std::string table = WithoutGenTime(CoreTable(wave));
-  EXPECT_EQ(WithoutGenTime(ReadWholeFile(dir.file("all.csv"))),
-            "earlier content\n" + table + table + table);
+  for (const std::string& earlier : {std::string(), CoreTable(wave)}) {
+    WriteWholeFile(dir.file("all.csv"), earlier);
+    EXPECT_EQ(RunCli({dir.file("cap1.wfm"), "-o", dir.file("all.csv")}).exitCode, 0);
+    const std::string input = dir.file("cap1.wfm");
+    EXPECT_EQ(RunCli({input, input, "-o", dir.file("all.csv")}).exitCode, 0);
+    EXPECT_EQ(WithoutGenTime(ReadWholeFile(dir.file("all.csv"))),
+              WithoutGenTime(earlier) + table + table + table);
+  }
+}
+
+// Appending the table to a plain csv, a PDF or any other file would damage
+// it: such a file is refused, left as it was, and the batch goes on.
+TEST(CliConvert, TableIsNeverAppendedToAFileThatIsNoTable) {
+  ScratchDir dir;
+  const std::string wave = WaveWithSamples(15);
+  WriteWholeFile(dir.file("cap1.wfm"), wave);
+  ASSERT_EQ(RunCli({"-f", "csv", dir.file("cap1.wfm"), "-o", dir.file("plain.csv")}).exitCode, 0);
+  const std::string cases[] = {
+      ReadWholeFile(dir.file("plain.csv")),
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n",
+      "\n",
+      "ProID,Info,,time,Vol.",  // a title row cut short
+      "ProID,Info,,time,Amp.,\n",
+  };
+  for (const std::string& earlier : cases) {
+    WriteWholeFile(dir.file("out.pdf"), earlier);
+    const CliRun run = RunCli({dir.file("cap1.wfm"), "-o", dir.file("out.pdf")});
+    EXPECT_EQ(run.exitCode, 1) << earlier;
+    EXPECT_EQ(run.err, kPrefix + dir.file("cap1.wfm") + ": cannot append the table to " +
+                           dir.file("out.pdf") +
+                           ": it does not begin with a table's title row (use -f csv for a table "
+                           "of its own, or another output name)\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("out.pdf")), earlier);
+  }
+  // In a batch, the next input is still converted.
+  std::filesystem::create_directories(dir.path() / "tables");
+  WriteWholeFile(dir.file("cap2.wfm"), wave);
+  WriteWholeFile(dir.file("tables/cap1.csv"), "time_s,voltage_V\n");
+  const CliRun run = RunCli({dir.file("cap1.wfm"), dir.file("cap2.wfm"), "-d", dir.file("tables")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir.file("tables/cap1.csv")), "time_s,voltage_V\n");
+  EXPECT_EQ(WithoutGenTime(ReadWholeFile(dir.file("tables/cap2.csv"))),
+            WithoutGenTime(CoreTable(wave)));
 }
 
 TEST(CliConvert, FolderOptionPutsTablesInsideIt) {
@@ -146,14 +184,29 @@ TEST(CliConvert, FolderOptionPutsTablesInsideIt) {
                                       "tables/a.csv", "tables/b.csv"}));
 }
 
-TEST(CliConvert, MissingOutputFolderConvertsNothing) {
+TEST(CliConvert, MissingOutputFolderIsMadeWithItsParents) {
   ScratchDir dir;
   WriteWholeFile(dir.file("a.wfm"), WaveWithSamples(5));
-  const CliRun run = RunCli({dir.file("a.wfm"), "-d", dir.file("nowhere")});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, kPrefix + dir.file("nowhere") +
-                         ": cannot use as the output folder: No such file or directory\n");
-  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.wfm"}));
+  const CliRun run = RunCli({dir.file("a.wfm"), "-d", dir.file("out/audio")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"a.wfm", "out", "out/audio", "out/audio/a.csv"}));
+}
+
+TEST(CliConvert, OutputFolderThatCannotBeMadeConvertsNothing) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("a.wfm"), WaveWithSamples(5));
+  for (const char* folder : {"a.wfm", "a.wfm/tables"}) {
+    const CliRun run = RunCli({dir.file("a.wfm"), "-d", dir.file(folder)});
+    EXPECT_EQ(run.exitCode, 1) << folder;
+    // The system's words for it differ (a file in the way, or no path).
+    EXPECT_EQ(run.err.rfind(kPrefix + dir.file(folder) + ": cannot use as the output folder: ", 0),
+              0u)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.wfm"}));
+  }
 }
 
 TEST(CliConvert, EachFailedInputIsReportedAndTheOthersStillConvert) {
@@ -284,7 +337,7 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   WriteWholeFile(dir.file("long.wfm"), WaveFileBuilder::WorkedExample().str());
   std::filesystem::resize_file(dir.file("long.wfm"), 200 + 268435456);
   WriteWholeFile(dir.file("second.wfm"), WaveWithSamples(5));
-  WriteWholeFile(dir.file("out.csv"), "earlier table\n");
+  WriteWholeFile(dir.file("out.csv"), "ProID,Info,,time,Vol.,\nearlier table\n");
   const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const std::string program = testing::CliProgram();
   const std::vector<std::string> arguments = {dir.file("long.wfm"), dir.file("second.wfm"), "-o",
@@ -300,7 +353,7 @@ TEST(CliConvert, InterruptRestoresTheOutputAndStopsTheBatch) {
   }
   ::kill(child, SIGINT);
   EXPECT_EQ(testing::ExitCodeOf(child), 130);
-  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "earlier table\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("out.csv")), "ProID,Info,,time,Vol.,\nearlier table\n");
   EXPECT_EQ(ReadWholeFile(dir.file("err")), kPrefix + dir.file("long.wfm") +
                                                 ": interrupted (nothing was appended to " +
                                                 dir.file("out.csv") + ")\n");
@@ -684,6 +737,20 @@ TEST(CliPlot, FailuresAreReportedAndLeaveNoPicture) {
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"cap.wfm"}));
 }
 
+TEST(CliPlot, AnExistingPictureIsReplacedOnlyWithOverwrite) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap.wfm"), WaveWithSamples(20));
+  WriteWholeFile(dir.file("a.svg"), "earlier");
+  const CliRun refused = RunCli({"--plot", dir.file("a.svg"), dir.file("cap.wfm")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, kPrefix + dir.file("cap.wfm") + ": " + dir.file("a.svg") +
+                             " exists: give --overwrite to replace it\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("a.svg")), "earlier");
+  const CliRun replaced = RunCli({"--plot", dir.file("a.svg"), "--overwrite", dir.file("cap.wfm")});
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_NE(ReadWholeFile(dir.file("a.svg")).find("<svg"), std::string::npos);
+}
+
 // -------------------------------------------------------------- progress --
 
 #ifndef _WIN32
@@ -700,6 +767,13 @@ TEST(CliProgress, BarOnlyOnATerminalAndNeverInTheTable) {
       << shown.err;
   const std::string table = WithoutGenTime(CoreTable(wave));
   EXPECT_EQ(WithoutGenTime(ReadWholeFile(dir.file("a.csv"))), table);
+
+  // A summary says what it summarises.
+  const CliRun summary = testing::RunCliOnTerminal(
+      {"-f", "csv", "--rows", "100", dir.file("cap1.wfm"), "-o", dir.file("s.csv")});
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_NE(summary.err.find(": 100 rows summarising 400000 samples, "), std::string::npos)
+      << summary.err;
 
   const CliRun quiet =
       testing::RunCliOnTerminal({"-q", dir.file("cap1.wfm"), "-o", dir.file("b.csv")});

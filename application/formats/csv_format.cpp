@@ -13,7 +13,8 @@ ConversionResult WriteCsv(const WaveRecord& record, const char* outputPath,
 
 }  // namespace
 
-extern const OutputFormat kCsvFormat{"csv", ".csv", kSummarised | kWrittenAsTheyCome,
+extern const OutputFormat kCsvFormat{"csv", ".csv",
+                                     kSummarised | kWrittenAsTheyCome | kWrittenFrontToBack,
                                      "a plain table for data tools: 'time_s,voltage_V' (or\n"
                                      "current_A), then each sample's exact values, the time\n"
                                      "a double and the amplitude a float, in the shortest\n"

@@ -15,7 +15,7 @@ constexpr FormatWriter kWriter{};
 
 }  // namespace
 
-extern const OutputFormat kNpzFormat{"npz", ".npz", kChosenByExtension,
+extern const OutputFormat kNpzFormat{"npz", ".npz", kChosenByExtension | kWrittenFrontToBack,
                                      "NumPy: arrays time (float64), amplitude (float32) and\n"
                                      "settings (JSON text): np.load('cap1.npz')",
                                      kWriter};

@@ -15,7 +15,8 @@ constexpr FormatWriter kWriter{};
 
 }  // namespace
 
-extern const OutputFormat kSrFormat{"sr", ".sr", kChosenByExtension | kNeedsSampleRate,
+extern const OutputFormat kSrFormat{"sr", ".sr",
+                                    kChosenByExtension | kNeedsSampleRate | kWrittenFrontToBack,
                                     "a sigrok session for sigrok-cli and PulseView: one\n"
                                     "analog channel named after the source (CH1...)",
                                     kWriter};

@@ -5,7 +5,8 @@
 
 namespace korvane::application {
 
-extern const OutputFormat kTableFormat{"table", ".csv", kAppended | kWrittenAsTheyCome,
+extern const OutputFormat kTableFormat{"table", ".csv",
+                                       kAppended | kWrittenAsTheyCome | kWrittenFrontToBack,
                                        "the dialog program's table (the default): labelled\n"
                                        "rows, then time and amplitude to 7 digits; appended",
                                        FormatWriter{&WriteCsvTableRecord}};

@@ -46,7 +46,7 @@ DerivedQuantities ComputeDerivedQuantities(const WaveHeader& header) {
   q.verticalOffset = static_cast<float>(header.verticalOffset());
   q.sourceName = SourceName(header.sourceCode());
   if (header.quantityKind() == 2) {
-    q.columnTitle = "Cur.";
+    q.columnTitle = kCurrentColumnTitle;
     q.unit = "A";
     q.verticalUnits = "A/grid";
   }

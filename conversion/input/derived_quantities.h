@@ -9,6 +9,10 @@
 
 namespace korvane {
 
+// The table's title for the amplitude column, by what the samples measure.
+inline constexpr const char* kVoltageColumnTitle = "Vol.";
+inline constexpr const char* kCurrentColumnTitle = "Cur.";
+
 struct DerivedQuantities {
   std::int32_t span = 0;     // spanLast - spanFirst + 1, wrapping
   float recordLength = 0;    // the header's integer, through float
@@ -21,7 +25,7 @@ struct DerivedQuantities {
   double horizontalScale = 0;
   float probeAttenuation = 0;
   const char* sourceName = "";
-  const char* columnTitle = "Vol.";
+  const char* columnTitle = kVoltageColumnTitle;
   const char* unit = "V";
   const char* verticalUnits = "V/grid";
   int sampleWidth = 2;  // bytes per sample

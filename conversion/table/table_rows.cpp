@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "conversion/input/wave_record.h"
 #include "conversion/number_text/exponential_batches.h"
@@ -11,6 +12,8 @@
 namespace korvane {
 
 namespace {
+
+constexpr char kTitleRowStart[] = "ProID,Info,,time,";
 
 char* AppendText(const char* text, char* out) {
   const std::size_t length = std::strlen(text);
@@ -65,8 +68,17 @@ TableRowFormatter::TableRowFormatter(const DerivedQuantities& quantities,
   }
 }
 
+bool BeginsWithTitleRow(const char* text, std::size_t size) {
+  const std::string start = kTitleRowStart;
+  for (const char* columnTitle : {kVoltageColumnTitle, kCurrentColumnTitle}) {
+    const std::string row = start + columnTitle + ",\n";
+    if (size >= row.size() && std::memcmp(text, row.data(), row.size()) == 0) return true;
+  }
+  return false;
+}
+
 char* TableRowFormatter::AppendTitleRow(char* out) const {
-  out = AppendText("ProID,Info,,time,", out);
+  out = AppendText(kTitleRowStart, out);
   out = AppendText(quantities_.columnTitle, out);
   return AppendText(",\n", out);
 }

@@ -15,6 +15,10 @@
 
 namespace korvane {
 
+// Whether text (the first bytes of a file) begins with a table's title row,
+// for either column title: what a file the table may be appended to holds.
+bool BeginsWithTitleRow(const char* text, std::size_t size);
+
 class TableRowFormatter {
  public:
   // No row is longer than this (a labelled row: label, a value text of at

@@ -22,6 +22,30 @@ int CheckFolder(const std::string& path) {
   return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
+int MakeFolders(const std::string& path) {
+  if (CheckFolder(path) == 0) return 0;
+  // Each folder above it first; those that exist refuse, which is fine.
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0777);
+  }
+  const int error = ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+  return CheckFolder(path) == 0 ? 0 : error != 0 ? error : ENOTDIR;
+}
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return PathKind::kMissing;
+  if (S_ISDIR(status.st_mode)) return PathKind::kFolder;
+  return S_ISREG(status.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
+}
+
+bool NamesADevice(const std::string& path) {
+  if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0) return true;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat one {};
   struct stat two {};

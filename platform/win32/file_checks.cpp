@@ -31,6 +31,31 @@ int CheckFolder(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
+int MakeFolders(const std::string& path) {
+  if (CheckFolder(path) == 0) return 0;
+  // Each folder above it first; those that exist (and drives) refuse, which
+  // is fine.
+  for (std::size_t at = path.find_first_of("/\\", 1); at != std::string::npos;
+       at = path.find_first_of("/\\", at + 1)) {
+    CreateDirectoryW(ExtendedLengthPathOf(path.substr(0, at)).c_str(), nullptr);
+  }
+  const bool made = CreateDirectoryW(ExtendedLengthPathOf(path).c_str(), nullptr) != 0;
+  const DWORD error = made ? 0 : GetLastError();
+  if (CheckFolder(path) == 0) return 0;
+  return error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_PATH_NOT_FOUND ? ENOENT : ENOTDIR;
+}
+
+PathKind KindOfPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(ExtendedLengthPathOf(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kRegularFile;
+}
+
+bool NamesADevice(const std::string& path) {
+  // "\\.\PIPE\name", "\\.\COM1": the device namespace.
+  return path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0;
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
   // Opening with no access rights still gives the volume and file index.
   const HANDLE first = CreateFileW(ExtendedLengthPathOf(a).c_str(), 0, kShareAll, nullptr,

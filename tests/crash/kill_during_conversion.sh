@@ -75,7 +75,7 @@ for mode in table csv; do
   "$convert" -q -f "$mode" "$work/in.wfm" -o "${reference[$mode]}"
 done
 reference[append]=${reference[table]}
-old="earlier,table,that,must,stay"$'\n'
+old="ProID,Info,,time,Vol.,"$'\n'"earlier,table,that,must,stay"$'\n'
 echo "table $(size "${reference[table]}") bytes, csv $(size "${reference[csv]}") bytes"
 
 # The moments of the kills, as fractions of the table written: from before
