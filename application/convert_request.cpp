@@ -262,10 +262,13 @@ ConvertOutcome Convert(const ConvertRequest& request) {
   outcome = OutcomeOf(request, result);
   if (windowProblem != WindowProblem::kNone) {
     outcome.failure.reason = WindowReason(windowProblem, recordSamples);
+    outcome.failure.window = windowProblem;
+    outcome.failure.recordSamples = recordSamples;
   } else if (placed.set && outcome.succeeded()) {
     // The window's samples, of those the input still held when read. The
     // cap matters to a window that reaches it or counts from its end.
     const std::int64_t held = outcome.samplesConverted - placed.first;
+    outcome.firstSample = placed.first;
     outcome.samplesConverted = held < 0 ? 0 : held < windowSamples ? held : windowSamples;
     const auto fromTheEnd = [](const SampleBound& bound) {
       return bound.kind == SampleBound::Kind::kIndex && bound.index < 0;

@@ -86,13 +86,16 @@ struct ConvertFailure {
   RequestProblem problem = RequestProblem::kNone;  // for kRequest
   int systemError = 0;                             // errno-style; 0 when the system gave none
   std::string path;                                // the file it is about
-  std::string reason;  // the words korvane-convert prints after "INPUT: "
+  std::string reason;                           // the words korvane-convert prints after "INPUT: "
+  WindowProblem window = WindowProblem::kNone;  // the window gave none of recordSamples
+  std::int64_t recordSamples = 0;
 };
 
 struct ConvertOutcome {
   // What was written.
   std::int64_t rowsWritten = 0;       // data rows (fewer than the samples when summarised)
   std::int64_t samplesConverted = 0;  // whole samples read and converted (the window's)
+  std::int64_t firstSample = 0;       // the record's sample the first of them is
   std::int64_t bytesWritten = 0;
   // What was read.
   int sampleWidth = 0;               // bytes per sample, once the header was read

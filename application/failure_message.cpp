@@ -183,18 +183,21 @@ std::string RequestProblemReason(RequestProblem problem, const OutputFormat& for
   return "";
 }
 
-std::string WindowReason(WindowProblem problem, std::int64_t sampleCount) {
+std::string WindowReason(WindowProblem problem, std::int64_t sampleCount, const BoundNames& names) {
   const std::string samples =
       std::to_string(sampleCount) + (sampleCount == 1 ? " sample" : " samples");
+  const std::string start = names.start;
+  const std::string stop = names.stop;
+  const std::string window = "the window (" + start + ", " + stop + ")";
   switch (problem) {
     case WindowProblem::kNone: break;
-    case WindowProblem::kOutside: return "the window (--start, --stop) lies outside its " + samples;
+    case WindowProblem::kOutside: return window + " lies outside its " + samples;
     case WindowProblem::kEmpty:
-      return "the window (--start, --stop) holds none of its " + samples +
-             ": --stop is not after --start";
+      return window + " holds none of its " + samples + ": " + stop + " is not after " + start;
     case WindowProblem::kNoTimeStep:
       return "its time step is not a positive number, so the window's times name no sample: "
-             "give --start and --stop as sample indices";
+             "give " +
+             start + " and " + stop + " as sample indices";
   }
   return "";
 }

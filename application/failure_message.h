@@ -66,9 +66,17 @@ std::string ResizedInputWarningReason(const ConvertOutcome& outcome);
 std::string RequestProblemReason(RequestProblem problem, const OutputFormat& format,
                                  const std::string& rowsText);
 
-// Why a window (--start, --stop) gives none of the sampleCount samples of
-// an input.
-std::string WindowReason(WindowProblem problem, std::int64_t sampleCount);
+// The names a face gives a window's bounds.
+struct BoundNames {
+  const char* start;
+  const char* stop;
+};
+constexpr BoundNames kBoundOptions{"--start", "--stop"};
+
+// Why a window (names: how the face calls its bounds) gives none of the
+// sampleCount samples of an input.
+std::string WindowReason(WindowProblem problem, std::int64_t sampleCount,
+                         const BoundNames& names = kBoundOptions);
 
 // "unknown format 'NAME' (table, csv, ... or wav)".
 std::string UnknownFormatReason(const std::string& name);

@@ -10,6 +10,7 @@
 #include "python/conversion_failure.h"
 #include "python/output_snapshot.h"
 #include "python/released_run.h"
+#include "python/sample_bounds.h"
 
 namespace korvane::python {
 
@@ -82,6 +83,9 @@ std::string FailureWords(const application::ConvertFailure& failure) {
   if (failure.kind == application::FailureKind::kOutput && failure.systemError == EEXIST) {
     return failure.path + " exists: pass overwrite=True to replace it";
   }
+  if (failure.window != application::WindowProblem::kNone) {
+    return application::WindowReason(failure.window, failure.recordSamples, {"start", "stop"});
+  }
   return failure.reason;
 }
 
@@ -92,7 +96,8 @@ pybind11::dict ResultOf(const application::ConvertOutcome& done, const OutputFor
   const bool writesRows = format.appends() || format.has(application::kSummarised);
   result["rows"] = writesRows ? pybind11::object(pybind11::int_(done.rowsWritten))
                               : pybind11::object(pybind11::none());
-  result["window"] = pybind11::make_tuple(0, done.samplesConverted);
+  result["window"] =
+      pybind11::make_tuple(done.firstSample, done.firstSample + done.samplesConverted);
   result["cut_at_cap"] = done.cutAtCap;
   return result;
 }
@@ -102,6 +107,7 @@ pybind11::dict ResultOf(const application::ConvertOutcome& done, const OutputFor
 pybind11::dict ConvertCapture(const std::string& input, const std::string& output,
                               const pybind11::object& format, bool overwrite,
                               const pybind11::object& rows, bool whole, bool wavVolts,
+                              const pybind11::object& start, const pybind11::object& stop,
                               const pybind11::object& progress) {
   application::ConvertRequest request;
   request.input = input;
@@ -111,6 +117,7 @@ pybind11::dict ConvertCapture(const std::string& input, const std::string& outpu
   request.overwrite = overwrite;
   request.whole = whole;
   request.wavVolts = wavVolts;
+  request.window = application::SampleWindow{BoundOf(start), BoundOf(stop)};
   const RequestProblem problem = application::ValidateRequest(request);
   if (problem != RequestProblem::kNone) {
     throw pybind11::value_error(ProblemWords(problem, *request.format, pybind11::str(rows)));

@@ -40,26 +40,28 @@ __all__ = ["load", "open_raw", "info", "convert", "Capture", "RawCapture", "RawS
 Settings = Dict[str, Dict[str, Any]]
 
 
-def _time_step_of(path: bytes, whole: bool) -> float:
-    """The record's time step, for bounds given as times."""
-    return float(_backend.describe(path, whole)["time_step"])
-
-
 def _window(path: bytes, whole: bool, start: Bound,
             stop: Bound) -> Tuple[Optional[int], Optional[int]]:
-    """The bounds as sample indices; a time needs the record's time step,
-    read first from the header (so not from a pipe, which is read once)."""
+    """The bounds as sample indices, placed as the command line places
+    them; a time needs the record's time step and sample count, read first
+    from the header (so not from a pipe, which is read once)."""
     first = _arguments.bound(start, "start")
     last = _arguments.bound(stop, "stop")
-    times = [name for name, value in (("start", start), ("stop", stop)) if isinstance(value, str)]
-    if times:
-        if not os.path.isfile(path):
-            raise ValueError(f"{times[0]} is a time, which needs a file to read the time step "
-                             "from first, not a pipe: give a sample index")
-        step = _time_step_of(path, whole)
-        first = _arguments.bound(start, "start", step)
-        last = _arguments.bound(stop, "stop", step)
-    return first, last
+    times = [name for name, value in (("start", first), ("stop", last))
+             if isinstance(value, float)]
+    if not times:
+        assert not isinstance(first, float) and not isinstance(last, float)
+        return first, last
+    if not os.path.isfile(path):
+        raise ValueError(f"{times[0]} is a time, which needs a file to read the time step "
+                         "from first, not a pipe: give a sample index")
+    record = _backend.describe(path, whole)
+    step = float(record["time_step"])
+    window = _backend.resolve_sample_window(first, last, int(record["record_samples"]), step)
+    if window is None:
+        raise ValueError(f"{times[0]} is a time, but the record's time step ({step!r} s) "
+                         "is not a positive number: give a sample index")
+    return window[0], window[0] + window[1]
 
 
 def load(path: PathArgument, whole: bool = False, start: Bound = None, stop: Bound = None,
@@ -72,8 +74,10 @@ def load(path: PathArgument, whole: bool = False, start: Bound = None, stop: Bou
     rules (any integer, NumPy's too; negative counts from the end; None for
     either end; an empty window when stop <= start), or a time from the
     record's first sample with its unit as a string ("1.5ms"; s, ms, us,
-    ns), which stands for the first sample at or after it (a time needs a
-    file, not a pipe, since the header is read first for the time step).
+    ns), which stands for the first sample whose time (index x time step,
+    in double) is at or after the double nearest that decimal: the sample
+    ``korvane-convert --start 1.5ms`` names (a time needs a file, not a
+    pipe, since the header is read first for the time step).
     Only that window is read and computed; its times are those of the whole
     record (the window's first time is start x time step).
 
@@ -143,7 +147,8 @@ def info(path: PathArgument, whole: bool = False, start: Bound = None,
 def convert(path: PathArgument, output: PathArgument, format: Optional[str] = None,
             overwrite: bool = False, rows: Optional[int] = None, whole: bool = False,
             progress: Optional[Callable[[int], object]] = None,
-            wav_volts: bool = False) -> ConversionResult:
+            wav_volts: bool = False, start: Bound = None,
+            stop: Bound = None) -> ConversionResult:
     """Convert a waveform file into output, exactly as
     ``korvane-convert -f FORMAT -o OUTPUT PATH`` does.
 
@@ -156,12 +161,16 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
     ``whole`` reads past the 256 MiB cap. ``progress``, a callable, receives
     the percent (0 to 100) as the conversion goes, on the calling thread.
     ``wav_volts`` writes a wav file's amplitudes as 32-bit floats in volts
-    rather than the samples as integer PCM (``--wav-volts``).
+    rather than the samples as integer PCM (``--wav-volts``). ``start`` and
+    ``stop`` convert only the samples ``start:stop``, as load reads them
+    and as ``--start`` and ``--stop`` do (an index, or a time as a string,
+    "1.5ms"); their times stay those of the whole record. A window that
+    holds no sample raises ConversionError.
 
     Returns a ConversionResult: the output, the format, the samples
-    converted, the rows written (table, csv, xlsx), the window converted,
-    whether the cap cut the input. (A window of the samples, start and
-    stop, is not taken here yet.)
+    converted, the rows written (table, csv, xlsx), the window converted
+    (the first sample written and the one after the last), and whether the
+    cap cut the input.
 
     A combination korvane-convert refuses raises ValueError naming the
     arguments; a failed conversion raises ConversionError. When the call
@@ -178,11 +187,13 @@ def convert(path: PathArgument, output: PathArgument, format: Optional[str] = No
     whole = _arguments.flag(whole, "whole")
     wav_volts = _arguments.flag(wav_volts, "wav_volts")
     count = _arguments.rows(rows)
+    first = _arguments.bound(start, "start")
+    last = _arguments.bound(stop, "stop")
     _arguments.callback(progress, "progress")
     if _backend.compiled is None:
         raise NotImplementedError("korvane.convert needs the compiled part of korvane, which "
                                   f"this installation lacks ({_backend.why_pure}); load, "
                                   "open_raw and info work without it")
     fields = _backend.compiled.convert(source, target, format, overwrite, count, whole, wav_volts,
-                                       progress)
+                                       first, last, progress)
     return ConversionResult(output=os.fsdecode(target), **fields)

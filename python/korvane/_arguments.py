@@ -2,21 +2,18 @@
 TypeError and each wrong value ValueError, naming the argument, before any
 file is touched."""
 
-import fractions
-import math
 import operator
 import os
-import re
 from typing import Optional, SupportsIndex, Union
 
 import numpy as np
 
+from . import _backend
+from ._pure_window import ParsedBound
+
 PathArgument = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 # A sample index, or a time from the record's first sample ("1.5ms").
 Bound = Union[SupportsIndex, str, None]
-
-_TIME = re.compile(r"\s*(\d+(?:\.\d*)?|\.\d+)(?:[eE]([+-]?\d+))?\s*(s|ms|us|ns)\s*\Z")
-_UNIT_POWERS = {"s": 0, "ms": 3, "us": 6, "ns": 9}
 
 
 def file_path(path: PathArgument, name: str = "path") -> bytes:
@@ -59,38 +56,19 @@ def rows(value: object) -> Optional[int]:
     return count
 
 
-def _time_bound(text: str, name: str, time_step: float) -> int:
-    """The first sample whose time (i x time step) is at or after the time."""
-    match = _TIME.match(text)
-    if match is None:
-        raise ValueError(f"{name} must be a sample index or a time with its unit (s, ms, us, "
-                         f"ns), as \"1.5ms\", not {text!r}")
-    digits, exponent, unit = match.groups()
-    seconds = fractions.Fraction(digits) * fractions.Fraction(10) ** (
-        int(exponent or 0) - _UNIT_POWERS[unit])
-    if not (math.isfinite(time_step) and time_step > 0):
-        raise ValueError(f"{name} is a time, but the record's time step ({time_step!r} s) "
-                         "is not a positive number: give a sample index")
-    step = fractions.Fraction(time_step)
-    index = math.ceil(seconds / step)
-    # The times are the doubles index x step, which may round either way.
-    while index > 0 and fractions.Fraction(float(index - 1) * time_step) >= seconds:
-        index -= 1
-    while fractions.Fraction(float(index) * time_step) < seconds:
-        index += 1
-    return index
-
-
-def bound(value: Bound, name: str, time_step: Optional[float] = None) -> Optional[int]:
-    """A window bound: None, an integer (negative from the end), or a time
-    with its unit. time_step is needed only for a time; None tells that the
-    caller must ask again with it."""
+def bound(value: Bound, name: str) -> ParsedBound:
+    """A window bound as the command line reads it: None, an integer index
+    (negative from the end; NumPy's too, not a bool), or a time with its
+    unit as a string ("1.5ms"; s, ms, us, ns), read as --start reads it.
+    An int is an index, a float a time in seconds."""
     if value is None:
         return None
     if isinstance(value, str):
-        if time_step is None:
-            return None
-        return _time_bound(value, name, time_step)
+        parsed = _backend.parse_sample_bound(value)
+        if not isinstance(parsed, float):  # an index is given as an integer
+            raise ValueError(f"{name} must be a sample index or a time with its unit (s, ms, "
+                             f"us, ns), as \"1.5ms\", not {value!r}")
+        return parsed
     return integer(value, name)
 
 

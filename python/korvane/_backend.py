@@ -12,10 +12,11 @@ from typing import Any, Dict, Optional, Tuple
 import numpy as np
 import numpy.typing as npt
 
-from . import _pure
+from . import _pure, _pure_window
+from ._pure_window import ParsedBound
 
 __all__ = ["compiled", "why_pure", "describe", "report", "load", "scale_raw_samples",
-           "sample_times"]
+           "sample_times", "parse_sample_bound", "resolve_sample_window"]
 
 
 def _compiled_part() -> Tuple[Optional[ModuleType], str]:
@@ -81,3 +82,23 @@ def sample_times(time_step: float, first: int, count: int) -> npt.NDArray[np.flo
         return _pure.sample_times(time_step, first, count)
     times: npt.NDArray[np.float64] = compiled.sample_times(time_step, first, count)
     return times
+
+
+def parse_sample_bound(text: str) -> ParsedBound:
+    """The bound a text names as the command line reads it: an int index, a
+    float time in seconds, or None."""
+    if compiled is None:
+        return _pure_window.parse_sample_bound(text)
+    bound: ParsedBound = compiled.parse_sample_bound(text)
+    return bound
+
+
+def resolve_sample_window(start: ParsedBound, stop: ParsedBound, sample_count: int,
+                          time_step: float) -> Optional[Tuple[int, int]]:
+    """(first, count) of the window as the command line places it, or None
+    when a bound is a time and the time step is not a positive number."""
+    if compiled is None:
+        return _pure_window.resolve_sample_window(start, stop, sample_count, time_step)
+    window: Optional[Tuple[int, int]] = compiled.resolve_sample_window(start, stop, sample_count,
+                                                                        time_step)
+    return window

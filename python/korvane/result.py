@@ -13,7 +13,8 @@ class ConversionResult:
     ``samples`` the samples converted, ``rows`` the data rows written for
     table, csv and xlsx (fewer than the samples where ``rows=`` summarised
     them; None for the other formats), ``window`` the samples ``(start,
-    stop)`` of the record that were converted, and ``cut_at_cap`` whether
+    stop)`` of the record that were converted (the first written and the
+    one after the last), and ``cut_at_cap`` whether
     the input held more samples than the 256 MiB cap let it read (without
     ``whole=True``).
     """

@@ -78,6 +78,8 @@ REFUSED = [
     (dict(stop=np.bool_(False)), TypeError, "stop must be an integer, not bool"),
     (dict(start="-1ms"), ValueError, "start must be a sample index or a time"),
     (dict(start="2 h"), ValueError, "start must be"),
+    (dict(stop=" 3 ms "), ValueError, "stop must be"),  # as --stop, no spaces
+    (dict(stop="1e400s"), ValueError, "stop must be"),
     (dict(whole=1), TypeError, "whole must be True or False, not int"),
     (dict(whole="yes"), TypeError, "whole must be True or False"),
 ]
@@ -100,6 +102,9 @@ CONVERT_REFUSED = [
     (dict(overwrite=None), TypeError, "overwrite must be True or False"),
     (dict(format=3), TypeError, "format must be a str or None"),
     (dict(progress=5), TypeError, "progress must be callable"),
+    (dict(start="7"), ValueError, "start must be a sample index or a time"),
+    (dict(stop=False), TypeError, "stop must be an integer, not bool"),
+    (dict(start=0.5), TypeError, "start must be an integer, not float"),
 ]
 
 
@@ -130,7 +135,7 @@ def stepped(tmp_path_factory):
 
 # (bound as a time, the first sample at or after it)
 TIMES = [("0s", 0), ("1.5ms", 1500), ("1500us", 1500), ("1500000ns", 1500), ("2.5e-3s", 2500),
-         ("1.0000001ms", 1001), ("0.9999999ms", 1000), (" 3 ms ", 3000), ("1e9ns", 1000000),
+         ("1.0000001ms", 1001), ("0.9999999ms", 1000), ("3ms", 3000), ("1e9ns", 1000000),
          (".5ms", 500)]
 
 

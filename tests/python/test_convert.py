@@ -4,10 +4,11 @@ raises after the conversion completed: the output is as it was."""
 
 import os
 
+import numpy as np
 import pytest
 
 import korvane
-from conftest import DEMO, SAMPLE_CAP, needs_compiled, wave_header
+from conftest import DEMO, SAMPLE_CAP, assert_same_bits, needs_compiled, run_converter, wave_header
 
 # format -> (output name, whether it holds rows)
 FORMATS = {
@@ -100,6 +101,48 @@ def test_refusals_name_the_keyword_arguments(tmp_path, options, words):
     with pytest.raises(ValueError, match=words) as raised:
         korvane.convert(DEMO, tmp_path / "out", **options)
     assert "--" not in str(raised.value)
+    assert os.listdir(tmp_path) == []
+
+
+# (start, stop, the samples start:stop of the demo's 2000 they name)
+CONVERTED_WINDOWS = [
+    (300, 1000, (300, 1000)),
+    ("0.3ms", "1ms", (300, 1000)),
+    (-250, None, (1750, 2000)),
+    (None, "1.5ms", (0, 1500)),
+    ("1999.5us", 5000, (2000, 2000)),  # past the last sample
+]
+
+
+@pytest.mark.parametrize("start,stop,window", CONVERTED_WINDOWS)
+@needs_compiled
+def test_a_window_converts_the_samples_load_gives(tmp_path, start, stop, window):
+    """The npz arrays are load's slice, the csv the command line's bytes for
+    the same bounds, and the result says which samples were written."""
+    if window[0] == window[1]:
+        with pytest.raises(korvane.ConversionError, match=r"the window \(start, stop\) lies "
+                           "outside its 2000 samples"):
+            korvane.convert(DEMO, tmp_path / "out.npz", start=start, stop=stop)
+        assert os.listdir(tmp_path) == []
+        return
+    result = korvane.convert(DEMO, tmp_path / "out.npz", start=start, stop=stop)
+    assert (result.window, result.samples) == (window, window[1] - window[0])
+    loaded = korvane.load(DEMO, start=start, stop=stop)
+    with np.load(tmp_path / "out.npz") as archive:
+        assert_same_bits(archive["time"], loaded.time, "time")
+        assert_same_bits(archive["amplitude"], loaded.amplitude, "amplitude")
+    korvane.convert(DEMO, tmp_path / "py.csv", format="csv", start=start, stop=stop)
+    options = [f"{name}={value}" for name, value in (("--start", start), ("--stop", stop))
+               if value is not None]
+    done = run_converter("-f", "csv", *options, "-o", tmp_path / "cli.csv", DEMO)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "py.csv").read_bytes() == (tmp_path / "cli.csv").read_bytes()
+
+
+@needs_compiled
+def test_a_window_that_stops_before_it_starts_names_the_keywords(tmp_path):
+    with pytest.raises(korvane.ConversionError, match="stop is not after start"):
+        korvane.convert(DEMO, tmp_path / "out.csv", start="1ms", stop=900)
     assert os.listdir(tmp_path) == []
 
 
