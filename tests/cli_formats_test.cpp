@@ -14,12 +14,12 @@
 #include <fstream>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,35 +53,42 @@ std::string WaveWithSamples(int count) {
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 #ifndef _WIN32
-// A named pipe fed on a thread of its own, as a shell's process substitution
-// feeds one: the converter can read it only once, in order, and cannot ask
-// its size. Holds `head` and then `zeros` zero bytes.
+// A named pipe fed by a process of its own, as a shell's process
+// substitution feeds one: the converter can read it only once, in order, and
+// cannot ask its size. Holds `head` and then `zeros` zero bytes. A process
+// rather than a thread, so that the tests start the converter from a
+// program with one thread: the emulated processor's fork of a program with
+// more now and then leaves the child waiting for ever.
 class FedPipe {
  public:
   FedPipe(const std::string& path, std::string head, std::uintmax_t zeros) {
     std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the tests
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    feeder_ = std::thread([this, path, head, zeros] { Feed(path, head, zeros); });
+    const std::string chunk(65536, '\0');
+    feeder_ = ::fork();
+    if (feeder_ == 0) Feed(path, head, zeros, chunk);
   }
   ~FedPipe() {
-    done_ = true;
-    feeder_.join();
+    // A run that ended without opening the pipe leaves the feeder waiting.
+    if (feeder_ > 0) {
+      ::kill(feeder_, SIGKILL);
+      ::waitpid(feeder_, nullptr, 0);
+    }
   }
   FedPipe(const FedPipe&) = delete;
   FedPipe& operator=(const FedPipe&) = delete;
 
  private:
-  void Feed(const std::string& path, const std::string& head, std::uintmax_t zeros) {
+  [[noreturn]] static void Feed(const std::string& path, const std::string& head,
+                                std::uintmax_t zeros, const std::string& chunk) {
     int fd = -1;
-    // Until a reader opens it, or the run ended without one.
-    while (fd < 0 && !done_) {
+    // Until a reader opens it.
+    while (fd < 0) {
       fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd < 0) ::usleep(1000);
     }
-    if (fd < 0) return;
     ::fcntl(fd, F_SETFL, 0);
     bool ok = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
-    const std::string chunk(65536, '\0');
     while (ok && zeros > 0) {
       const std::size_t size =
           zeros < chunk.size() ? static_cast<std::size_t>(zeros) : chunk.size();
@@ -90,10 +97,10 @@ class FedPipe {
       if (ok) zeros -= static_cast<std::uintmax_t>(written);
     }
     ::close(fd);
+    ::_exit(0);
   }
 
-  std::atomic<bool> done_{false};
-  std::thread feeder_;
+  pid_t feeder_ = -1;
 };
 
 // The lines of a legacy table but the one with the time it was written.
