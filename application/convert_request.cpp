@@ -61,7 +61,7 @@ RecordWriterFunction WriterFor(const OutputFormat& format, ConvertFailure* failu
 }
 
 bool ReadsStandardInput(const ConvertRequest& request) {
-  return request.dashIsStandardStream && request.input == kStandardStream;
+  return NamesStandardInput(request.input, request.dashIsStandardStream);
 }
 
 bool WritesStandardOutput(const ConvertRequest& request) {

@@ -6,6 +6,7 @@
 #include "application/convert_request.h"
 #include "application/failure_message.h"
 #include "application/file_checks.h"
+#include "application/standard_streams.h"
 #include "conversion/input/wave_reader.h"
 
 #include "conversion/table/labelled_rows.h"
@@ -145,15 +146,18 @@ HeaderReport BuildHeaderReport(const std::string& file, const WaveRecord& record
   return report;
 }
 
-InfoEntry ReadHeaderReport(const std::string& input, bool whole, const SampleWindow& window) {
+InfoEntry ReadHeaderReport(const std::string& input, bool whole, const SampleWindow& window,
+                           bool dashIsStandardStream) {
   InfoEntry entry;
   entry.report.file = input;
-  if (IsFolder(input)) {
+  const OpenWaveInputFunction open = InputOpener(input, dashIsStandardStream);
+  if (open == nullptr && IsFolder(input)) {
     entry.error = FolderInputReason();
     return entry;
   }
   WaveRecord record;
-  const ConversionResult loaded = LoadWaveHeader(input.c_str(), &record, SampleByteLimit(whole));
+  const ConversionResult loaded =
+      LoadWaveHeader(input.c_str(), &record, SampleByteLimit(whole), open);
   if (!loaded.ok()) {
     entry.error = FailureReason(loaded, "");
     return entry;

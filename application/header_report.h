@@ -43,7 +43,9 @@ struct InfoEntry {
 // The report of the file at input, its samples counted within the cap
 // unless whole, and then those of the window when one is set (a window
 // with no sample is a failure); a folder is refused before it is opened.
+// "-" is standard input when dashIsStandardStream.
 InfoEntry ReadHeaderReport(const std::string& input, bool whole,
-                           const SampleWindow& window = SampleWindow{});
+                           const SampleWindow& window = SampleWindow{},
+                           bool dashIsStandardStream = false);
 
 }  // namespace korvane::application

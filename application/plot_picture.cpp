@@ -5,6 +5,7 @@
 
 #include "application/native_text.h"
 #include "application/output_naming.h"
+#include "application/standard_streams.h"
 #include "conversion/input/sample_blocks.h"
 #include "conversion/input/wave_reader.h"
 #include "conversion/job/table_output.h"
@@ -20,10 +21,12 @@ constexpr std::int64_t kSamplesPerRead = 65536;
 
 ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
                                 const SampleWindow& window, WaveRecord* record,
-                                std::vector<SamplePoint>* points, WindowProblem* windowProblem) {
+                                std::vector<SamplePoint>* points, WindowProblem* windowProblem,
+                                bool dashIsStandardStream) {
   *windowProblem = WindowProblem::kNone;
   ConversionResult result =
-      OpenWave(path.c_str(), sampleByteLimit, nullptr, record, StreamHandling::kCountFirst);
+      OpenWave(path.c_str(), sampleByteLimit, InputOpener(path, dashIsStandardStream), record,
+               StreamHandling::kCountFirst);
   if (result.ok() && record->samples.count < 1) result.status = ConversionStatus::kNoSamples;
   if (!result.ok()) return result;
   *windowProblem = ApplySampleWindow(window, record);

@@ -19,10 +19,12 @@ namespace korvane::application {
 // the window and reduces the window's samples to the points of the
 // picture; record->samples.count is then the samples drawn (fewer where the
 // file shrank while it was read). A window that gives no sample fails with
-// kNoSamples and *windowProblem set, record holding the whole record.
+// kNoSamples and *windowProblem set, record holding the whole record. "-"
+// is standard input when dashIsStandardStream.
 ConversionResult ReadPlotPoints(const std::string& path, std::int64_t sampleByteLimit,
                                 const SampleWindow& window, WaveRecord* record,
-                                std::vector<SamplePoint>* points, WindowProblem* windowProblem);
+                                std::vector<SamplePoint>* points, WindowProblem* windowProblem,
+                                bool dashIsStandardStream = false);
 
 // Times and amplitudes exactly as the table computes them; raw sample
 // positions and counts when the header makes those meaningless.

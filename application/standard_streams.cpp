@@ -92,4 +92,12 @@ std::unique_ptr<TableOutput> OpenDeviceOutput(const char* path, int* error) {
   return std::make_unique<StreamOutput>(stream, true);
 }
 
+bool NamesStandardInput(const std::string& input, bool dashIsStandardStream) {
+  return dashIsStandardStream && input == kStandardStream;
+}
+
+OpenWaveInputFunction InputOpener(const std::string& input, bool dashIsStandardStream) {
+  return NamesStandardInput(input, dashIsStandardStream) ? &OpenStandardInput : nullptr;
+}
+
 }  // namespace korvane::application

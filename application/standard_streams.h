@@ -16,6 +16,13 @@ inline const std::string kStandardStream = "-";
 // An OpenWaveInputFunction: standard input, whatever path says.
 std::unique_ptr<WaveInput> OpenStandardInput(const char* path, int* error);
 
+// Whether input names standard input: "-" where the face lets it stand for it.
+bool NamesStandardInput(const std::string& input, bool dashIsStandardStream);
+
+// How input is opened: OpenStandardInput where it names standard input,
+// else null (the file itself).
+OpenWaveInputFunction InputOpener(const std::string& input, bool dashIsStandardStream);
+
 // An OpenTableOutputFunction: standard output, whatever path says. What was
 // written cannot be taken back: Discard only stops.
 std::unique_ptr<TableOutput> OpenStandardOutput(const char* path, int* error);

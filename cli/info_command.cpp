@@ -18,7 +18,7 @@ int PrintInfo(const CommandLine& commandLine) {
   bool firstBlock = true;
   for (const std::string& input : commandLine.inputs) {
     application::InfoEntry entry =
-        application::ReadHeaderReport(input, commandLine.whole, commandLine.window);
+        application::ReadHeaderReport(input, commandLine.whole, commandLine.window, true);
     if (!entry.error.empty()) {
       allRead = false;
       std::fflush(stdout);  // keep the order of the two streams on a terminal

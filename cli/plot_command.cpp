@@ -7,6 +7,7 @@
 #include "application/failure_message.h"
 #include "application/file_checks.h"
 #include "application/plot_picture.h"
+#include "application/standard_streams.h"
 #include "cli/failure_report.h"
 
 namespace korvane::cli {
@@ -16,11 +17,12 @@ using namespace application;
 int DrawPlot(const CommandLine& commandLine) {
   const std::string& input = commandLine.inputs.front();
   const std::string& picture = commandLine.picturePath;
-  if (IsFolder(input)) {
+  const bool standardInput = NamesStandardInput(input, /*dashIsStandardStream=*/true);
+  if (!standardInput && IsFolder(input)) {
     ReportFailure(input, FolderInputReason());
     return 1;
   }
-  if (SameExistingFile(input, picture)) {
+  if (!standardInput && SameExistingFile(input, picture)) {
     ReportFailure(input, PictureOverInputReason(picture));
     return 1;
   }
@@ -29,7 +31,7 @@ int DrawPlot(const CommandLine& commandLine) {
   WindowProblem windowProblem = WindowProblem::kNone;
   const ConversionResult loaded =
       ReadPlotPoints(input, SampleByteLimit(commandLine.whole), commandLine.window, &record,
-                     &points, &windowProblem);
+                     &points, &windowProblem, standardInput);
   if (windowProblem != WindowProblem::kNone) {
     ReportFailure(input, WindowReason(windowProblem, record.samples.count));
     return 1;

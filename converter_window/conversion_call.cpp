@@ -20,9 +20,6 @@ std::vector<FormatChoice> ChoosableFormats() {
   return formats;
 }
 
-// The layer refuses a set window of samples for now (kWindowNotSupported).
-bool WindowOfSamplesSupported() { return false; }
-
 std::wstring OutputPathFor(const std::wstring& input, const std::wstring& folder,
                            const std::string& format) {
   const application::OutputFormat* chosen = application::FormatNamed(format);
@@ -35,6 +32,19 @@ std::wstring OutputPathFor(const std::wstring& input, const std::wstring& folder
 std::wstring OutputFolderProblem(const std::wstring& folder) {
   const int error = application::CheckFolder(Utf8FromWide(folder));
   return error == 0 ? std::wstring() : WideFromUtf8(application::OutputFolderReason(error));
+}
+
+namespace {
+
+bool ReadBound(const std::wstring& text, application::SampleBound* bound) {
+  return text.empty() || application::ParseSampleBound(Utf8FromWide(text), bound);
+}
+
+}  // namespace
+
+bool ReadableBound(const std::wstring& text) {
+  application::SampleBound bound;
+  return ReadBound(text, &bound);
 }
 
 ConversionOutcome Convert(const ConversionJob& job) {
@@ -51,6 +61,14 @@ ConversionOutcome Convert(const ConversionJob& job) {
   request.overwrite = job.overwrite && !format->appends();  // the table has nothing to replace
   request.rows = format->has(application::kSummarised) ? job.rows : 0;
   request.whole = job.whole;
+  // The converter window refuses unreadable bounds before a run starts;
+  // one that gets here fails rather than convert the whole record.
+  if (!ReadBound(job.windowStart, &request.window.start) ||
+      !ReadBound(job.windowStop, &request.window.stop)) {
+    outcome.reason =
+        L"not a window of samples: '" + job.windowStart + L"', '" + job.windowStop + L"'";
+    return outcome;
+  }
   request.cancel = job.cancel;
   request.progress = job.progress;
   const application::ConvertOutcome converted = application::Convert(request);

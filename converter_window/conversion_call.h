@@ -22,9 +22,6 @@ struct FormatChoice {
 // the default.
 std::vector<FormatChoice> ChoosableFormats();
 
-// True once the conversion takes a window of samples.
-bool WindowOfSamplesSupported();
-
 struct ConversionJob {
   std::wstring input;
   std::wstring output;  // OutputPathFor
@@ -32,6 +29,9 @@ struct ConversionJob {
   bool overwrite = false;
   std::int64_t rows = 0;  // 0: every row
   bool whole = false;     // past the 256 MiB every conversion reads by default
+  // The window of samples, as typed; empty: that end of the record.
+  std::wstring windowStart;
+  std::wstring windowStop;
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int>* progress = nullptr;  // percent
 };
@@ -54,6 +54,10 @@ std::wstring OutputPathFor(const std::wstring& input, const std::wstring& folder
 
 // Why folder cannot take outputs, or empty when it can.
 std::wstring OutputFolderProblem(const std::wstring& folder);
+
+// True when text is empty or a bound of a window of samples as the command
+// line's --start and --stop take it ("1000", "-500", "1.5ms").
+bool ReadableBound(const std::wstring& text);
 
 ConversionOutcome Convert(const ConversionJob& job);
 

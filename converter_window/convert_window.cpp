@@ -33,8 +33,8 @@ constexpr FormatPurpose kPurposes[] = {
 
 // The choices, which apply to a run and stay as they are while it goes.
 constexpr int kChoiceControls[] = {
-    IDC_FORMAT, IDC_BESIDE_INPUT, IDC_IN_FOLDER, IDC_CHOOSE_FOLDER, IDC_OVERWRITE,
-    IDC_ROWS,   IDC_WHOLE,        IDC_CLEAR,     IDC_CONVERT,
+    IDC_FORMAT, IDC_BESIDE_INPUT, IDC_IN_FOLDER,   IDC_CHOOSE_FOLDER, IDC_OVERWRITE, IDC_ROWS,
+    IDC_WHOLE,  IDC_WINDOW_START, IDC_WINDOW_STOP, IDC_CLEAR,         IDC_CONVERT,
 };
 
 // How a control follows the window's size: the list takes the room, the
@@ -51,7 +51,7 @@ unsigned AnchorOf(int id, LONG top, LONG listBottom) {
     case IDC_FILE_LIST: return kWidens | kHeightens;
     case IDC_DROP_HINT: return kWidens;
     case IDC_FORMAT_PURPOSE:
-    case IDC_WINDOW_NOTE:
+    case IDC_WINDOW_HINT:
     case IDC_STATUS: return kMovesDown | kWidens;
     case IDC_OPEN_FOLDER:
     case IDC_CONVERT:
@@ -160,14 +160,6 @@ BOOL CConvertWindow::OnInitDialog() {
   for (const FormatChoice& format : formats_) {
     const std::wstring name(format.name.begin(), format.name.end());
     SendMessageW(formatBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
-  if (!WindowOfSamplesSupported()) {
-    for (int id : {IDC_WINDOW_LABEL, IDC_WINDOW_START_LABEL, IDC_WINDOW_START,
-                   IDC_WINDOW_STOP_LABEL, IDC_WINDOW_STOP}) {
-      ::EnableWindow(GetDlgItem(id), FALSE);
-    }
-  } else {
-    ::ShowWindow(GetDlgItem(IDC_WINDOW_NOTE), SW_HIDE);
   }
   const CWinApp* app = GetApp();
   ShowChoices(app != nullptr ? LoadWindowSettings(*app) : WindowSettings{});
@@ -368,20 +360,28 @@ void CConvertWindow::OnConvert() {
   if (const CWinApp* app = GetApp()) SaveWindowSettings(*app, settings);
   const FormatChoice* format = ChosenFormat();
   if (format == nullptr) return;
-  // An unusable output folder fails every file it would have taken, as
-  // the command line refuses its -d folder.
-  std::wstring folderProblem;
+  // An unusable output folder, or a bound of the window that is neither
+  // an index nor a time, fails every file it would have taken, as the
+  // command line refuses its -d folder and its --start and --stop.
+  std::wstring runProblem;
   if (settings.inFolder) {
-    folderProblem =
+    const std::wstring folderProblem =
         settings.folder.empty() ? Text(IDS_NO_FOLDER) : OutputFolderProblem(settings.folder);
+    if (!folderProblem.empty()) runProblem = settings.folder + L": " + folderProblem;
+  }
+  for (const auto& [bound, label] : {std::pair(&settings.windowStart, IDS_WINDOW_START_LABEL),
+                                     std::pair(&settings.windowStop, IDS_WINDOW_STOP_LABEL)}) {
+    if (runProblem.empty() && !ReadableBound(*bound)) {
+      runProblem = Filled(Text(IDS_BAD_BOUND), {Text(label), *bound});
+    }
   }
   std::vector<WorkItem> items;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     if (row.state != FileState::kWaiting && row.state != FileState::kCancelled) continue;
-    if (!folderProblem.empty()) {
+    if (!runProblem.empty()) {
       row.state = FileState::kFailed;
-      row.result = settings.folder + L": " + folderProblem;
+      row.result = runProblem;
       ShowRow(static_cast<int>(i));
       continue;
     }
@@ -397,6 +397,8 @@ void CConvertWindow::OnConvert() {
     item.job.overwrite = settings.overwrite;
     item.job.rows = settings.rows;
     item.job.whole = settings.whole;
+    item.job.windowStart = settings.windowStart;
+    item.job.windowStop = settings.windowStop;
     items.push_back(std::move(item));
   }
   if (items.empty()) {

@@ -234,6 +234,42 @@ TEST(CliPipes, StandardInputAndOutputCarryWhatFilesDo) {
   }
 }
 
+// --info and --plot read "-" as standard input: the same report and
+// picture as from the file, only named "-", with a window too.
+TEST(CliPipes, InfoAndPlotReadStandardInputAsTheFile) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("cap.wfm"), WaveWithSamples(3000));
+  const std::string convert = "'" + testing::CliProgram() + "' ";
+  const struct {
+    const char* options;  // then the input, then "> OUTPUT"
+    const char* output;   // written by the command, or printed into it
+  } cases[] = {
+      {"--info", "info.txt"},
+      {"--info --json --start 100 --stop 200", "info.json"},
+      {"--plot picture.svg", "picture.svg"},
+      {"--plot picture.svg --start -500", "picture.svg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const bool printed = std::string(c.options).find("--plot") == std::string::npos;
+    const std::string into = printed ? std::string(" >") + c.output : " >/dev/null";
+    std::remove(dir.file(c.output).c_str());
+    ASSERT_EQ(ShellIn(dir, convert + c.options + " cap.wfm" + into), 0);
+    const std::string fromFile = ReadWholeFile(dir.file(c.output));
+    std::remove(dir.file(c.output).c_str());
+    ASSERT_EQ(ShellIn(dir, "cat cap.wfm | " + convert + c.options + " -" + into + " 2>err"), 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("err")), "");
+    std::string expected = fromFile;
+    const std::string from = printed && std::string(c.options).find("--json") != std::string::npos
+                                 ? "\"cap.wfm\""
+                                 : "cap.wfm";
+    const std::size_t name = expected.find(from);
+    ASSERT_NE(name, std::string::npos);
+    expected.replace(name, from.size(), from.front() == '"' ? "\"-\"" : "-");
+    EXPECT_EQ(ReadWholeFile(dir.file(c.output)), expected);
+  }
+}
+
 // What cannot be done with pipes says why, in one line, and leaves no file;
 // the rest of the batch is still converted.
 TEST(CliPipes, RefusalsSayWhyAndTheBatchGoesOn) {

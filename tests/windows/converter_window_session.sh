@@ -276,6 +276,43 @@ for index in "${!formats[@]}"; do
   rm -f "$deep/long.$ext"
 done
 
+# --- a window of samples ------------------------------------------------------------
+# Samples 100 up to 200 of demo.wfm as csv, against the command line's
+# --start 100 --stop 200; then a bound that is neither an index nor a time,
+# which fails the row before anything is written.
+windowed="$work/windowed"
+mkdir -p "$windowed"
+cp "$root/samples/demo.wfm" "$windowed/demo.wfm"
+(cd "$windowed" && "$native" -q -f csv --start 100 --stop 200 demo.wfm -o native.csv)
+probe click "$title" 1002  # Clear list
+probe drop "$title" "$(windows_path "$windowed/demo.wfm")"
+probe choose "$title" 1006 1
+probe settext "$title" 1019 100
+probe settext "$title" 1021 200
+probe click "$title" 1025
+if wait_settled 120 && [ "$(rows | cut -d'|' -f3)" = "$state_done" ] &&
+    cmp -s "$windowed/native.csv" "$windowed/demo.csv"; then
+  pass "$width: a window of samples converts as korvane-convert --start 100 --stop 200 does"
+else
+  fail "$width: the window's row '$(rows)'"
+fi
+screenshot 3-window
+rm -f "$windowed/demo.csv"
+probe click "$title" 1002
+probe drop "$title" "$(windows_path "$windowed/demo.wfm")"
+probe settext "$title" 1021 2x
+probe click "$title" 1025
+if wait_settled 60 && [ "$(rows | cut -d'|' -f3)" = "$state_failed" ] &&
+    [[ "$(rows | cut -d'|' -f4)" == *"'2x'"* || "$(rows | cut -d'|' -f4)" == *"“2x”"* ]] &&
+    [ ! -e "$windowed/demo.csv" ]; then
+  pass "$width: a bound that is neither an index nor a time fails the row, converting nothing"
+else
+  fail "$width: the bad bound's row '$(rows)'"
+fi
+screenshot 3-window-bad-bound
+probe settext "$title" 1019 ""
+probe settext "$title" 1021 ""
+
 # --- Cancel, and closing while converting ----------------------------------------
 # A capture large enough to catch mid-way (the workbook takes seconds),
 # converted over an existing file with "Replace existing files" ticked:

@@ -140,8 +140,8 @@ TEST(ConverterSettings, ChoicesComeBackAsTheyWereSaved) {
   chosen.overwrite = true;
   chosen.rows = 5000000000;  // more than a DWORD holds
   chosen.whole = true;
-  chosen.windowStart = L"100";
-  chosen.windowStop = L"2000";
+  chosen.windowStart = L"-500";
+  chosen.windowStop = L"1.5ms";
   SaveWindowSettings(app, chosen);
   const WindowSettings loaded = LoadWindowSettings(app);
   EXPECT_EQ(loaded.format, chosen.format);
@@ -217,8 +217,9 @@ TEST_F(WindowFixture, ShowsEveryTextInTheChosenLanguage) {
   Open({}, kChinese);
   EXPECT_EQ(ControlText(IDC_CONVERT), L"转换(&C)");
   EXPECT_EQ(ControlText(IDC_ADD_FILES), L"添加文件(&A)...");
-  EXPECT_EQ(ControlText(IDC_WINDOW_NOTE), L"尚不支持样本窗口");
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_->m_hWnd, IDC_WINDOW_START)));
+  EXPECT_EQ(ControlText(IDC_WINDOW_HINT), L"序号(-500=从末尾起)或时间:1.5ms");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_->m_hWnd, IDC_WINDOW_START)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_->m_hWnd, IDC_WINDOW_STOP)));
   EXPECT_EQ(ControlText(IDC_STATUS), L"0 个文件：0 个等待，0 个完成，0 个失败");
 }
 
@@ -299,6 +300,56 @@ TEST_F(WindowFixture, AnOutputFolderThatIsGoneFailsEveryFileWithItsReason) {
   EXPECT_EQ(Cell(0, 2), L"Failed");
   EXPECT_EQ(Cell(0, 3), scratch.Path(L"gone") +
                             L": cannot use as the output folder: No such file or directory");
+}
+
+TEST_F(WindowFixture, TheWindowOfSamplesIsReadAsTheCommandLineReadsIt) {
+  ScratchFolder scratch;
+  WriteBytes(scratch.Path(L"good.wfm"), SmallWaveform());  // 1000 samples
+  struct Case {
+    const wchar_t* start;
+    const wchar_t* stop;
+    const wchar_t* result;  // the start of the row's result
+  };
+  const Case cases[] = {
+      {L"", L"", L"good.csv: 1000 rows, "},
+      {L"100", L"200", L"good.csv: 100 rows, "},
+      {L"-300", L"", L"good.csv: 300 rows, "},
+      {L"", L"-990", L"good.csv: 10 rows, "},
+      {L"0s", L"0.5ms", nullptr},  // read as a time: done, however many rows
+      {L"5000", L"", L"the window (--start, --stop) lies outside its "},
+      {L"200", L"100", L"the window (--start, --stop) "},
+      {L"1.5", L"",
+       L"Start needs a sample index (negative counts from the end) or a time with "
+       L"its unit (s, ms, us or ns), not '1.5'"},
+      {L"", L"2 ms", L"Stop needs a sample index"},
+      {L"", L"10x", L"Stop needs a sample index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(L"start '") + c.start + L"' stop '" + c.stop + L"'");
+    std::filesystem::remove(scratch.Path(L"good.csv"));
+    Open({scratch.Path(L"good.wfm")});
+    ChooseFormat(1);  // csv
+    SetDlgItemTextW(window_->m_hWnd, IDC_WINDOW_START, c.start);
+    SetDlgItemTextW(window_->m_hWnd, IDC_WINDOW_STOP, c.stop);
+    Click(IDC_CONVERT);
+    ASSERT_TRUE(Converted());
+    const std::wstring expected = c.result != nullptr ? c.result : L"good.csv: ";
+    const bool done = expected.rfind(L"good.csv", 0) == 0;
+    EXPECT_EQ(Cell(0, 2), done ? L"Done" : L"Failed");
+    EXPECT_EQ(Cell(0, 3).substr(0, expected.size()), expected) << Cell(0, 3);
+    EXPECT_EQ(Exists(scratch.Path(L"good.csv")), done);
+  }
+}
+
+TEST_F(WindowFixture, ABadBoundSaysSoInChinese) {
+  ScratchFolder scratch;
+  WriteBytes(scratch.Path(L"good.wfm"), SmallWaveform());
+  Open({scratch.Path(L"good.wfm")}, kChinese);
+  SetDlgItemTextW(window_->m_hWnd, IDC_WINDOW_START, L"abc");
+  Click(IDC_CONVERT);
+  ASSERT_TRUE(Converted());
+  EXPECT_EQ(Cell(0, 3),
+            L"起点需要样本序号(负数从末尾计)或带单位(s、ms、us 或 ns)的时间，而不是“abc”");
 }
 
 }  // namespace
