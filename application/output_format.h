@@ -77,6 +77,9 @@ struct OutputFormat {
 
   bool has(FormatTraits trait) const { return (traits & trait) != 0; }
   bool appends() const { return has(kAppended); }
+  // The tables (the legacy one, csv, xlsx) write rows, one per sample unless
+  // summarised; the other formats store the samples.
+  bool writesRows() const { return appends() || has(kSummarised); }
   bool inThisBuild() const { return writer.inProcess != nullptr || writer.moduleFile != nullptr; }
 };
 

@@ -28,16 +28,10 @@ constexpr int kExitInterrupted = 130;
 // What the batch does after one input.
 enum class Next { kGoOn, kFailedGoOn, kStop };
 
-// The tables (the legacy one, csv, xlsx) write rows, one per sample unless
-// summarised; the other formats store the samples.
-bool WritesRows(const application::OutputFormat& format) {
-  return format.appends() || format.has(application::kSummarised);
-}
-
 // What the line at the end counts.
 FinishedCount CountOf(const ConvertRequest& request, const ConvertOutcome& outcome) {
   FinishedCount count;
-  if (!WritesRows(*request.format)) {
+  if (!request.format->writesRows()) {
     count.count = outcome.samplesConverted;
     count.counted = "sample";
     return count;

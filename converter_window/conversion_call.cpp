@@ -76,6 +76,8 @@ ConversionOutcome Convert(const ConversionJob& job) {
   outcome.cancelled = converted.failure.kind == application::FailureKind::kCancelled;
   outcome.reason = WideFromUtf8(converted.failure.reason);
   outcome.rowsWritten = converted.rowsWritten;
+  outcome.storesSamples = !format->writesRows();
+  outcome.samplesConverted = converted.samplesConverted;
   outcome.bytesWritten = converted.bytesWritten;
   outcome.truncated = converted.cutAtCap;
   outcome.sampleBytesRead = converted.sampleBytesRead;

@@ -41,6 +41,9 @@ struct ConversionOutcome {
   bool cancelled = false;
   std::wstring reason;  // why it failed, as korvane-convert says it
   std::int64_t rowsWritten = 0;
+  // The format stores samples rather than rows (npz, mat, sr, wav).
+  bool storesSamples = false;
+  std::int64_t samplesConverted = 0;
   std::int64_t bytesWritten = 0;
   // Only the first sampleBytesRead of the samples were converted.
   bool truncated = false;

@@ -438,8 +438,12 @@ LRESULT CConvertWindow::OnFileFinished(WPARAM, LPARAM) {
     if (outcome.ok) {
       row.state = FileState::kDone;
       row.result =
-          Filled(Text(IDS_WRITTEN), {NameOf(row.output), std::to_wstring(outcome.rowsWritten),
-                                     SizeText(outcome.bytesWritten)});
+          outcome.storesSamples
+              ? Filled(Text(IDS_WRITTEN_SAMPLES),
+                       {NameOf(row.output), std::to_wstring(outcome.samplesConverted),
+                        SizeText(outcome.bytesWritten)})
+              : Filled(Text(IDS_WRITTEN), {NameOf(row.output), std::to_wstring(outcome.rowsWritten),
+                                           SizeText(outcome.bytesWritten)});
       if (outcome.truncated) {
         row.result += Filled(Text(IDS_WRITTEN_PART), {SizeText(outcome.sampleBytesRead)});
       }

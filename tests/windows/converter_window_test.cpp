@@ -248,6 +248,19 @@ TEST_F(WindowFixture, AddFilesOffersWaveformsAndAllFilesAndListsTheChosenOnes) {
   EXPECT_EQ(list_.GetItemCount(), 2);
 }
 
+// The tables count their rows; the other formats store the samples, and
+// their rows say so, as korvane-convert's finished line does.
+TEST_F(WindowFixture, BinaryFormatsCountSamplesAndTablesRows) {
+  ScratchFolder scratch;
+  WriteBytes(scratch.Path(L"good.wfm"), SmallWaveform());
+  Open({scratch.Path(L"good.wfm")});
+  ChooseFormat(3);  // npz
+  Click(IDC_CONVERT);
+  ASSERT_TRUE(Converted());
+  EXPECT_EQ(Cell(0, 2), L"Done");
+  EXPECT_EQ(Cell(0, 3).substr(0, 24), L"good.npz: 1000 samples, ");
+}
+
 TEST_F(WindowFixture, ConvertsIntoTheChosenFolderAndEachFailureSaysWhy) {
   ScratchFolder scratch;
   ScriptedFileDialogs choices;
