@@ -182,10 +182,12 @@ bool Choose(const std::uint8_t*& data, std::size_t& size, Choice* choice) {
 bool DrawPlot(const Choice& choice, const std::string& input, const std::string& picture) {
   WaveRecord record;
   std::vector<SamplePoint> points;
-  const ConversionResult loaded =
-      ReadPlotPoints(input, SampleByteLimit(choice.whole), &record, &points);
+  WindowProblem windowProblem = WindowProblem::kNone;
+  const ConversionResult loaded = ReadPlotPoints(input, SampleByteLimit(choice.whole),
+                                                 SampleWindow{}, &record, &points, &windowProblem);
   if (!loaded.ok()) return false;
-  return WritePicture(picture, RenderSvgPlot(PlotDataFor(input, record, points))) == 0;
+  return WritePicture(picture, RenderSvgPlot(PlotDataFor(input, record, points)),
+                      choice.overwrite) == 0;
 }
 
 }  // namespace
