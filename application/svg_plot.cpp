@@ -16,7 +16,9 @@ constexpr double kWidth = kPlotAreaWidth;
 constexpr double kHeight = 450;
 constexpr int kTargetTicks = 10;
 
-std::string XmlText(const std::string& text) {
+// text with XML's special characters escaped (it is valid UTF-8 already;
+// conversion/input/unicode_text.h makes it so).
+std::string EscapedXml(const std::string& text) {
   std::string xml;
   for (const char c : text) {
     switch (c) {
@@ -77,7 +79,7 @@ class SvgPicture {
             "\" height=\"" + std::to_string(kPictureHeight) + "\" viewBox=\"0 0 " +
             std::to_string(kPictureWidth) + " " + std::to_string(kPictureHeight) +
             "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n";
-    svg_ += "<title>" + XmlText(data_.title) + "</title>\n";
+    svg_ += "<title>" + EscapedXml(data_.title) + "</title>\n";
     svg_ += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kPictureWidth) + "\" height=\"" +
             std::to_string(kPictureHeight) + "\" fill=\"white\"/>\n";
     Titles();
@@ -101,10 +103,10 @@ class SvgPicture {
   void Titles() {
     svg_ += "<text x=\"" + Coordinate(kLeft + kWidth / 2) +
             "\" y=\"32\" text-anchor=\"middle\" font-size=\"22\" font-weight=\"bold\">" +
-            XmlText(data_.title) + "</text>\n";
+            EscapedXml(data_.title) + "</text>\n";
     svg_ += "<text x=\"" + Coordinate(kLeft + kWidth / 2) +
             "\" y=\"54\" text-anchor=\"middle\" font-size=\"13\" fill=\"#555555\">" +
-            XmlText(data_.subtitle) + "</text>\n";
+            EscapedXml(data_.subtitle) + "</text>\n";
   }
 
   void GridAndTicks() {
@@ -140,11 +142,11 @@ class SvgPicture {
     svg_ += labels + "</g>\n";
     svg_ += "<text x=\"" + Coordinate(kLeft + kWidth / 2) + "\" y=\"" +
             Coordinate(kTop + kHeight + 48) + "\" text-anchor=\"middle\" font-size=\"15\">" +
-            XmlText(AxisTitle(data_.xAxis, xPrefix)) + "</text>\n";
+            EscapedXml(AxisTitle(data_.xAxis, xPrefix)) + "</text>\n";
     const std::string yCenter = Coordinate(kTop + kHeight / 2);
     svg_ += "<text x=\"28\" y=\"" + yCenter + "\" text-anchor=\"middle\" font-size=\"15\" " +
             "transform=\"rotate(-90 28 " + yCenter + ")\">" +
-            XmlText(AxisTitle(data_.yAxis, yPrefix)) + "</text>\n";
+            EscapedXml(AxisTitle(data_.yAxis, yPrefix)) + "</text>\n";
   }
 
   void Trace() {
